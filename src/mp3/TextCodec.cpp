@@ -1,0 +1,265 @@
+#include "mp3/TextCodec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdint>
+
+namespace text {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at s[i]. Returns its length (at least 1) and stores the
+// code point, or U+FFFD with length 1 for a byte that does not start a well-formed
+// sequence (overlong forms, surrogates and values above U+10FFFF are ill-formed).
+size_t DecodeUtf8At(std::string_view s, size_t i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    size_t len;
+    char32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        cp = kReplacement;
+        return 1;
+    }
+    if (i + len > s.size()) {
+        cp = kReplacement;
+        return 1;
+    }
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            cp = kReplacement;
+            return 1;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        cp = kReplacement;
+        return 1;
+    }
+    return len;
+}
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// One iconv descriptor per direction and thread, opened on first use: opening one per
+// call would dominate the cost of short tag fields.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts as much of in as possible. Returns the number of input bytes consumed;
+    // stops at the first byte sequence iconv rejects (or at the end).
+    size_t Convert(std::string_view in, std::string& out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        char buf[1024];
+        while (srcLeft > 0) {
+            char* dst = buf;
+            size_t dstLeft = sizeof buf;
+            const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buf, static_cast<size_t>(dst - buf));
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
+        }
+        return in.size() - srcLeft;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+Converter& FromCp932() {
+    thread_local Converter c("UTF-8", "CP932");
+    return c;
+}
+
+Converter& ToCp932() {
+    thread_local Converter c("CP932", "UTF-8");
+    return c;
+}
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+    if (IsAscii(cp932)) return std::string(cp932);
+    std::string out;
+    out.reserve(cp932.size() * 3 / 2);
+    Converter& conv = FromCp932();
+    size_t i = 0;
+    while (i < cp932.size()) {
+        if (conv.ok()) i += conv.Convert(cp932.substr(i), out);
+        if (i >= cp932.size()) break;
+        // A byte CP932 does not define, or a lead byte without a valid trail byte:
+        // replace the lead byte alone so that the next character still decodes.
+        AppendUtf8(out, kReplacement);
+        ++i;
+    }
+    return out;
+}
+
+bool Utf8ToCp932(std::string_view utf8, std::string& cp932) {
+    cp932.clear();
+    if (IsAscii(utf8)) {
+        cp932.assign(utf8);
+        return true;
+    }
+    Converter& conv = ToCp932();
+    bool exact = conv.ok();
+    size_t i = 0;
+    while (i < utf8.size()) {
+        if (conv.ok()) i += conv.Convert(utf8.substr(i), cp932);
+        if (i >= utf8.size()) break;
+        char32_t cp;
+        i += DecodeUtf8At(utf8, i, cp);
+        cp932 += '?';
+        exact = false;
+    }
+    return exact;
+}
+
+std::string Utf8ToCp932Lossy(std::string_view utf8) {
+    std::string out;
+    Utf8ToCp932(utf8, out);
+    return out;
+}
+
+bool FitsCp932(std::string_view utf8) {
+    std::string ignored;
+    return Utf8ToCp932(utf8, ignored);
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    const size_t units = bytes.size() / 2;
+    auto unitAt = [&](size_t k) -> char16_t {
+        const auto a = static_cast<unsigned char>(bytes[2 * k]);
+        const auto b = static_cast<unsigned char>(bytes[2 * k + 1]);
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (size_t k = 0; k < units; ++k) {
+        const char16_t u = unitAt(k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+            const char16_t low = unitAt(k + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
+                ++k;
+                continue;
+            }
+        }
+        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : char32_t(u));
+    }
+    if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+std::string Utf8ToUtf16(std::string_view utf8, bool bigEndian) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    auto put = [&](char16_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        if (bigEndian) {
+            out += hi, out += lo;
+        } else {
+            out += lo, out += hi;
+        }
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        i += DecodeUtf8At(utf8, i, cp);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (unsigned char c : latin1) AppendUtf8(out, c);
+    return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp;
+        const size_t len = DecodeUtf8At(bytes, i, cp);
+        if (cp == kReplacement && len == 1) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string DecodeLegacyText(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    return Cp932ToUtf8(bytes);
+}
+
+std::string CutUtf8(std::string_view utf8, size_t maxBytes) {
+    if (utf8.size() <= maxBytes) return std::string(utf8);
+    size_t end = maxBytes;
+    // Back off over continuation bytes to the start of the character that would be split.
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    return std::string(utf8.substr(0, end));
+}
+
+std::string CutCp932(std::string_view cp932, size_t maxBytes) {
+    size_t i = 0;
+    while (i < cp932.size()) {
+        const size_t len = IsCp932Lead(static_cast<unsigned char>(cp932[i])) ? 2 : 1;
+        if (i + len > maxBytes) break;
+        i += len;
+    }
+    return std::string(cp932.substr(0, std::min(i, cp932.size())));
+}
+
+}  // namespace text
