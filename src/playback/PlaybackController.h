@@ -1,0 +1,184 @@
+#pragma once
+// PlaybackController: knows which song is open and what the player is doing. It opens the
+// song at a list index, plays, pauses, resumes, stops and seeks through the one playback
+// engine, advances in list or shuffle order, repeats one song or the whole list, notices
+// the end of a song on a 200 ms tick, and skips songs that cannot be opened.
+//
+// It is free of any window code: the windows implement PlaybackView (redraw requests) and
+// PlaybackTimer (the 200 ms tick, which calls PlaybackTick), and every message box goes
+// through MessageSink.
+//
+// Ownership: the controller owns the engine. The song list and the open song's record
+// (`currentInfo`) belong to the application object; the controller holds references to
+// them, which must outlive it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mp3/CMp3Info.h"
+#include "playback/PlaybackEngine.h"
+
+class SongList;
+class MessageSink;
+
+// Redraw requests of the two skinned windows. Every method has an empty default so that a
+// window implements only what it shows; tests record the calls.
+class PlaybackView {
+public:
+    virtual ~PlaybackView() = default;
+    // Player window: redraw the back surface from the player state.
+    virtual void RefreshPlayer() {}
+    // Player window title and tray tip: 0 stopped, 1 playing, 2 paused, other values no song.
+    virtual void UpdateTitleText(uint8_t state) { (void)state; }
+    // Player window: both info-line scroll offsets back to 40 and both fits flags to 0
+    // (done whenever playback starts or stops).
+    virtual void ResetTextScroll() {}
+    // Player window: one step of the scrolling info lines (offsets - 5, redraw when a line
+    // does not fit). Called on ticks while playing.
+    virtual void ScrollTextStep() {}
+    // List window: bring `currentIndex` into view (top = TopForIndex(currentIndex)) and redraw.
+    virtual void ShowCurrentInList() {}
+    // List window: scroll to the first line (top = 0).
+    virtual void ScrollListToTop() {}
+    // List window: redraw; `force` draws the scroll thumb at its computed place.
+    virtual void RefreshList(bool force) { (void)force; }
+    // List window: reset the display state after the list was emptied (top 0, selection row
+    // -1, thumb cache -1, drags and button repeat off).
+    virtual void ResetListDisplay() {}
+};
+
+// The player window's periodic timer. While started, the window calls
+// PlaybackController::PlaybackTick every period on the user-interface thread.
+class PlaybackTimer {
+public:
+    virtual ~PlaybackTimer() = default;
+    virtual void Start(int periodMs) = 0;
+    virtual void Stop() = 0;
+};
+
+// The part of the list window's display state that the list commands read and move.
+struct ListViewport {
+    int32_t top = 0;           // index of the first visible song
+    int32_t visibleLines = 0;  // number of lines the list window shows
+};
+
+// `top` that makes song `index` visible, given the current `top`, the visible line count
+// and the song count.
+int32_t TopForIndex(int32_t top, int32_t visibleLines, int32_t songCount, int32_t index);
+
+// Reads the seek dialog's "minutes:seconds" text. Returns the position in seconds when the
+// text holds a colon, seconds are 0..59, minutes are not negative and the position does not
+// pass `lengthSeconds`; otherwise nothing.
+std::optional<int32_t> ParseSeekText(const std::string& text, uint32_t lengthSeconds);
+
+class PlaybackController {
+public:
+    enum PlayState : uint8_t { kStopped = 0, kPlaying = 1, kPaused = 2, kNoSong = 255 };
+    enum RepeatMode : uint8_t { kRepeatOff = 0, kRepeatOne = 1, kRepeatAll = 2 };
+    static constexpr int kTickPeriodMs = 200;
+    // Start position of a 320 kbit/s file whose first frame is an "Info" header.
+    static constexpr uint64_t kInfoFrame320StartMs = 550;
+
+    // Draws of the shuffle order: values 0..32767.
+    using RandomSource = std::function<int()>;
+    // Fills a record from a file (AnalyzeFile by default; tests may inject their own).
+    using Analyzer = std::function<AnalyzeResult(CMp3Info&, const std::string&, TagReadLevel)>;
+
+    PlaybackController(SongList& list, CMp3Info& currentInfo, MessageSink& messages);
+    ~PlaybackController();
+    PlaybackController(const PlaybackController&) = delete;
+    PlaybackController& operator=(const PlaybackController&) = delete;
+
+    // --- wiring -------------------------------------------------------------------------
+    void SetEngine(std::unique_ptr<PlaybackEngine> engine);
+    PlaybackEngine* engine() const { return engine_.get(); }
+    void SetView(PlaybackView* view);    // nullptr: no redraws
+    void SetTimer(PlaybackTimer* timer);  // nullptr: the tick is only flagged (timerRunning)
+    // Replaces the time-seeded generator (seeded again at every BuildShuffleOrder).
+    void SetRandomSource(RandomSource source);
+    void SetAnalyzer(Analyzer analyzer);
+    // Setting "v1genre": when 1, records are preset with v1Genre 255 before analysis.
+    void SetV1Genre(uint8_t v1genre) { v1genre_ = v1genre; }
+
+    SongList& list() { return list_; }
+    CMp3Info& currentInfo() { return currentInfo_; }
+    MessageSink& messages() { return messages_; }
+    PlaybackView& view() { return *view_; }
+
+    // --- player state (read by the windows) -----------------------------------------------
+    uint8_t playState = kNoSong;
+    int32_t positionSeconds = 0;     // elapsed whole seconds, as last shown
+    uint8_t timerRunning = 0;
+    uint8_t repeatMode = kRepeatOff;
+    std::vector<uint16_t> shuffleOrder;
+    uint8_t shuffleOn = 0;
+    int32_t shufflePos = 0;
+    int32_t failedTries = 0;         // songs tried during the current advance
+    std::string songTitleText;       // "%d " + song text without its time field
+
+    // --- operations -----------------------------------------------------------------------
+    // Opens song `index` and plays it from its start: 0 opened and started, 1 could not be
+    // opened ("再生できませんでした"; the player is left stopped, currentIndex unchanged).
+    int PlayIndex(int32_t index);
+    void Play();
+    void StopPlayback();
+    void PauseToggle();
+    void SeekTo(int32_t seconds);
+    // Seek dialog: seeks when the text is a valid position of the open song. Returns whether
+    // it seeked.
+    bool SeekFromText(const std::string& text);
+    // Callers of NextSong/PreviousSong set failedTries to 0 first (or 1 after a failed open).
+    void NextSong();
+    void PreviousSong();
+    // The 200 ms timer: end of song, elapsed time, text scrolling.
+    void PlaybackTick();
+    void ToggleShuffle();
+    void CycleRepeat();      // 0 → 1 → 2 → 0
+    void ToggleRepeatOne();  // command "一曲": 1 ↔ 0
+    void ToggleRepeatAll();  // command "全曲": 2 ↔ 0
+    // mode 0 full order, 1 full order with the current song first, 2 extend with the songs
+    // appended from firstNewIndex, 3 extend and play the first new song next.
+    void BuildShuffleOrder(int mode);
+    // Position of the open song in milliseconds, 0 (with a message) when it cannot be read.
+    uint64_t SavePlayback();
+    void RestorePlayback(uint64_t positionMs, uint8_t previousState);
+    // Engine Stop and Close, timer off, playState 0.
+    void StopAndClose();
+
+    // After songs were added: 0 play from the start of the list, 1 refresh only,
+    // 2 play the first song of the latest append (list().firstNewIndex).
+    void AfterAdd(int mode);
+
+    // Empties the list and returns the player to "no song" (shuffle order emptied, timer
+    // off); the list window resets its display state.
+    void ClearSongList();
+    // Command "リストからすべて削除".
+    void DeleteAll();
+
+private:
+    void KillTimer();
+    void StartTimer();
+    int32_t LocateInShuffle() const;
+    void RemoveFromShuffleOrder(int32_t index, int32_t countBefore);
+    int RandomDraw();
+    void AdvanceNextOnce(bool& again);
+    void AdvancePreviousOnce(bool& again);
+
+    SongList& list_;
+    CMp3Info& currentInfo_;
+    MessageSink& messages_;
+    std::unique_ptr<PlaybackEngine> engine_;
+    PlaybackView defaultView_;
+    PlaybackView* view_ = &defaultView_;
+    PlaybackTimer* timer_ = nullptr;
+    RandomSource injectedRandom_;
+    RandomSource seededRandom_;
+    Analyzer analyzer_;
+    uint8_t v1genre_ = 0;
+
+    friend class ListCommands;
+};
