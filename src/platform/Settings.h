@@ -1,0 +1,90 @@
+#pragma once
+// Every user setting of redoz3uduruv.ini, one member per key, named exactly as the key.
+// Section "main" holds the window state, play modes and options; section "hotkey" the
+// global-hotkey switch and the nine hotkey values (virtual-key code in the low 16 bits,
+// modifiers Alt 1, Control 2, Shift 4, plus 8 for an extended key, in the high 16 bits).
+//
+// Reading never fails: a missing file, section or key gives the default. Flags and bytes
+// keep only the low 8 bits of the stored number; strings are cut to their buffer size
+// minus one byte without splitting a character; hotkey values are unsigned decimal text
+// read up to the first non-digit.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class IniFile;
+
+inline constexpr const char* kIniFileName = "redoz3uduruv.ini";
+inline constexpr const char* kDefaultSkinName = "デフォルト";
+inline constexpr const char* kDefaultMusicinfo = "%ar - %ti";
+
+struct HotkeySettings {
+    uint8_t set = 0;
+    uint32_t play = 0;
+    uint32_t stop = 0;
+    uint32_t pause = 0;
+    uint32_t back = 0;
+    uint32_t next = 0;
+    uint32_t repeat = 0;
+    uint32_t shuffle = 0;
+    uint32_t file = 0;
+    uint32_t folder = 0;
+
+    // The nine values in hotkey-id order (ids 256 … 264).
+    static constexpr int kCount = 9;
+    static constexpr std::array<const char*, kCount> kKeys = {
+        "play", "stop", "pause", "back", "next", "repeat", "shuffle", "file", "folder"};
+    uint32_t& Value(int index);
+    uint32_t Value(int index) const;
+};
+
+struct Settings {
+    // section "main"
+    uint8_t mainwindowshow = 1;
+    uint8_t listwindowshow = 1;
+    int32_t mainwindowx = 0;
+    int32_t mainwindowy = 0;
+    int32_t listwindowx = 0;
+    int32_t listwindowy = 0;
+    uint8_t repeat = 0;
+    uint8_t shuffle = 0;
+    uint8_t dll = 0;
+    uint8_t taskbar = 1;
+    uint8_t tasktrey = 0;
+    uint8_t m3usave = 0;
+    uint8_t topmost = 0;
+    uint8_t zyuuhuku = 0;
+    uint8_t startload = 0;
+    std::string startfolder;                  // buffer 2000
+    std::string musicinfo = kDefaultMusicinfo;  // buffer 500
+    uint8_t v2gamen = 0;
+    uint8_t v1genre = 0;
+    uint8_t backup = 1;
+    uint8_t unicode = 0;
+    uint8_t unsync = 0;
+    std::string skin = kDefaultSkinName;  // buffer 2000
+    // section "hotkey"
+    HotkeySettings hotkey;
+};
+
+// Reads every key of both sections (the association backup keys are read by their owner).
+Settings LoadSettings(const IniFile& ini);
+Settings LoadSettings(const std::filesystem::path& iniPath);
+
+// Writes one key and updates its member together with the file. The value is given as
+// text in the key's stored form ("%d" numbers, "%lu" hotkey values, strings unchanged)
+// and is read back into the member by the same rules as LoadSettings. Returns false when
+// the key is unknown, the value holds a line break, or the file cannot be written (the
+// member is then still updated, so the running program keeps the user's choice).
+bool StoreSetting(Settings& settings, const std::filesystem::path& iniPath,
+                  std::string_view section, std::string_view key, std::string_view value);
+bool StoreSetting(Settings& settings, const std::filesystem::path& iniPath,
+                  std::string_view section, std::string_view key, int64_t value);
+
+// The conversion rules, exposed for the dialogs that parse the same forms.
+uint32_t ParseHotkeyValue(std::string_view text);
+// Longest prefix of at most bufferSize - 1 bytes that does not split a UTF-8 character.
+std::string CutToBuffer(std::string_view text, size_t bufferSize);
