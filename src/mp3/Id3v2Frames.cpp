@@ -1,0 +1,247 @@
+#include "mp3/Id3v2Frames.h"
+
+#include "mp3/TextCodec.h"
+
+#include <algorithm>
+
+namespace id3v2 {
+namespace {
+
+const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+bool AllZero(std::string_view s) {
+    for (char c : s) {
+        if (c != 0) return false;
+    }
+    return true;
+}
+
+// True when a frame whose body ends at next leaves the walk on a sound spot: the end of
+// the body, padding, or the header of another frame.
+bool LandsOnBoundary(const ByteSource& body, uint64_t next) {
+    if (next > body.size()) return false;
+    if (next == body.size()) return true;
+    const size_t n = std::min<size_t>(4, body.size() - size_t(next));
+    std::string probe;
+    if (!body.ReadAt(size_t(next), n, probe)) return false;
+    return AllZero(probe) || (n == 4 && IsFrameId(probe));
+}
+
+bool IsUtf16Encoding(uint8_t encoding) { return encoding != 0 && encoding != 3; }
+
+// Position of the terminator of a string starting at data[0]: the first zero byte for the
+// single-byte encodings, the first zero code unit (at an even offset) for UTF-16.
+size_t FindTerminator(std::string_view data, bool utf16) {
+    if (!utf16) return data.find('\0');
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+        if (data[i] == 0 && data[i + 1] == 0) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::string UpToTerminator(std::string_view data, bool utf16) {
+    const size_t end = FindTerminator(data, utf16);
+    return std::string(end == std::string_view::npos ? data : data.substr(0, end));
+}
+
+// UTF-16 string with an optional byte-order mark; without one it is read in
+// defaultBigEndian order.
+std::string DecodeUtf16String(std::string_view data, bool defaultBigEndian) {
+    bool bigEndian = defaultBigEndian;
+    if (data.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(data[0]), b1 = static_cast<unsigned char>(data[1]);
+        if (b0 == 0xFF && b1 == 0xFE) {
+            bigEndian = false;
+            data.remove_prefix(2);
+        } else if (b0 == 0xFE && b1 == 0xFF) {
+            bigEndian = true;
+            data.remove_prefix(2);
+        }
+    }
+    return text::Utf16ToUtf8(UpToTerminator(data, true), bigEndian);
+}
+
+std::string DecodeString(std::string_view data, uint8_t encoding) {
+    switch (encoding) {
+        case 0:
+            return text::Cp932ToUtf8(UpToTerminator(data, false));
+        case 3: {
+            std::string s = UpToTerminator(data, false);
+            if (text::IsValidUtf8(s)) return s;
+            return text::Utf16ToUtf8(text::Utf8ToUtf16(s, false), false);  // replaces bad bytes
+        }
+        case 2:
+            return DecodeUtf16String(data, true);
+        default:
+            return DecodeUtf16String(data, false);
+    }
+}
+
+// A URL is ISO-8859-1 by the standard; some older taggers stored it in UTF-16 like the
+// description. Recognised by a byte-order mark or a zero byte in an ASCII character.
+bool LooksLikeUtf16(std::string_view url) {
+    if (url.size() < 2) return false;
+    const auto b0 = static_cast<unsigned char>(url[0]), b1 = static_cast<unsigned char>(url[1]);
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) return true;
+    return (b0 == 0) != (b1 == 0);
+}
+
+}  // namespace
+
+std::optional<TagHeader> ParseTagHeader(std::string_view first10) {
+    if (first10.size() < kHeaderSize || first10.substr(0, 3) != "ID3") return std::nullopt;
+    const unsigned char* b = Bytes(first10);
+    TagHeader h;
+    h.revision = b[4];
+    if (b[3] == 2 || b[3] == 4) {
+        h.version = b[3];
+    } else {
+        h.version = b[4] == 1 ? 4 : 3;
+    }
+    h.flags = b[5];
+    h.bodySize = DecodeSyncsafe(b + 6);
+    return h;
+}
+
+size_t ExtendedHeaderLength(const TagHeader& header, std::string_view bodyStart) {
+    if (!header.extended() || header.version < 3) return 0;
+    if (bodyStart.size() < 4) return 4;
+    if (header.version == 3) return size_t(4) + DecodeBigEndian32(Bytes(bodyStart));
+    return std::max<size_t>(4, DecodeSyncsafe(Bytes(bodyStart)));
+}
+
+bool IsFrameId(std::string_view bytes) {
+    if (bytes.size() < 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const char c = bytes[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+bool MemorySource::ReadAt(size_t offset, size_t n, std::string& out) const {
+    if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+    out.assign(bytes_.substr(offset, n));
+    return true;
+}
+
+uint32_t FrameSize(const ByteSource& body, uint8_t version, size_t headerOffset,
+                   const unsigned char* sizeBytes) {
+    const uint32_t plain = DecodeBigEndian32(sizeBytes);
+    const uint32_t syncsafe = DecodeSyncsafe(sizeBytes);
+    const uint32_t standard = version >= 4 ? syncsafe : plain;
+    const uint32_t other = version >= 4 ? plain : syncsafe;
+    // A size byte with its top bit set cannot be syncsafe.
+    const bool couldBeSyncsafe = ((sizeBytes[0] | sizeBytes[1] | sizeBytes[2] | sizeBytes[3]) & 0x80) == 0;
+    if (standard == other || (version < 4 && !couldBeSyncsafe)) return standard;
+    const uint64_t start = uint64_t(headerOffset) + kHeaderSize;
+    if (LandsOnBoundary(body, start + standard)) return standard;
+    if (LandsOnBoundary(body, start + other)) return other;
+    return standard;
+}
+
+void WalkFrames(const ByteSource& body, const TagHeader& header,
+                const std::function<bool(const FrameRef&)>& visit) {
+    std::string bytes;
+    body.ReadAt(0, std::min<size_t>(kHeaderSize, body.size()), bytes);
+    size_t pos = ExtendedHeaderLength(header, bytes);
+    while (pos <= body.size() && body.size() - pos >= kHeaderSize) {
+        if (!body.ReadAt(pos, kHeaderSize, bytes)) return;
+        const unsigned char* h = Bytes(bytes);
+        if (h[0] == 0 || AllZero(std::string_view(bytes).substr(4, 4))) return;  // padding
+        if (!IsFrameId(bytes)) return;
+        FrameRef ref;
+        ref.header.id.assign(bytes, 0, 4);
+        ref.header.size = FrameSize(body, header.version, pos, h + 4);
+        ref.header.status = h[8];
+        ref.header.format = h[9];
+        ref.headerOffset = pos;
+        ref.bodyOffset = pos + kHeaderSize;
+        if (ref.header.size > body.size() - ref.bodyOffset) return;  // larger than the tag
+        if (!visit(ref)) return;
+        pos = ref.bodyOffset + ref.header.size;
+    }
+}
+
+std::string UndoUnsync(std::string_view stored) {
+    std::string out;
+    out.reserve(stored.size());
+    bool afterFF = false;
+    for (char c : stored) {
+        if (afterFF && c == 0) {
+            afterFF = false;
+            continue;
+        }
+        out += c;
+        afterFF = static_cast<unsigned char>(c) == 0xFF;
+    }
+    return out;
+}
+
+size_t StoredLength(std::string_view stored, size_t declaredSize) {
+    size_t i = 0, produced = 0;
+    bool afterFF = false;
+    while (i < stored.size() && produced < declaredSize) {
+        const char c = stored[i++];
+        if (afterFF && c == 0) {
+            afterFF = false;
+            continue;
+        }
+        ++produced;
+        afterFF = static_cast<unsigned char>(c) == 0xFF;
+    }
+    // A zero inserted after a final 0xFF belongs to this run.
+    if (afterFF && i < stored.size() && stored[i] == 0) ++i;
+    return i;
+}
+
+std::optional<std::string> FramePayload(const TagHeader& header, const FrameHeader& frame,
+                                        std::string_view stored) {
+    size_t skip = 0;
+    bool unsync = false;
+    if (header.version >= 4) {
+        if (frame.format & 0x0C) return std::nullopt;  // compressed or encrypted
+        if (frame.format & 0x40) skip += 1;            // group identifier
+        if (frame.format & 0x01) skip += 4;            // data-length indicator
+        unsync = (frame.format & 0x02) || header.unsync();
+    } else {
+        if (frame.format & 0xC0) return std::nullopt;  // compressed or encrypted
+        if (frame.format & 0x20) skip += 1;            // group identifier
+    }
+    if (skip > stored.size()) return std::string();
+    stored.remove_prefix(skip);
+    return unsync ? UndoUnsync(stored) : std::string(stored);
+}
+
+bool HasUnsupportedFlags(const TagHeader& header, const FrameHeader& frame) {
+    const uint8_t statusMask = header.version >= 4 ? 0x50 : 0xA0;  // tag alter preservation, read only
+    const uint8_t formatMask = header.unsync() ? 0xFD : 0xFF;
+    return (frame.status & statusMask) || (frame.format & formatMask);
+}
+
+uint8_t EncodingClass(uint8_t encodingByte) {
+    if (encodingByte == 0) return 0;
+    if (encodingByte == 3) return 2;
+    return 1;
+}
+
+std::string DecodeFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass) {
+    if (payload.size() <= 1) return std::string();
+    const auto encoding = static_cast<uint8_t>(payload[0]);
+    if (encodingClass) *encodingClass = EncodingClass(encoding);
+    std::string_view data = payload.substr(1);
+    if (kind == FrameKind::Text) return DecodeString(data, encoding);
+    if (kind == FrameKind::Comment) {
+        if (data.size() < 3) return std::string();
+        data.remove_prefix(3);  // language
+    }
+    const bool utf16 = IsUtf16Encoding(encoding);
+    const size_t end = FindTerminator(data, utf16);
+    if (end == std::string_view::npos) return std::string();
+    data.remove_prefix(end + (utf16 ? 2 : 1));  // description and its terminator
+    if (kind == FrameKind::Comment) return DecodeString(data, encoding);
+    if (utf16 && LooksLikeUtf16(data)) return DecodeString(data, encoding);
+    return text::Latin1ToUtf8(UpToTerminator(data, false));
+}
+
+}  // namespace id3v2
