@@ -1,0 +1,151 @@
+#include "songlist/LoadCommands.h"
+
+#include <sys/stat.h>
+
+#include "songlist/LoadMessages.h"
+#include "songlist/MessageSink.h"
+#include "songlist/SongList.h"
+
+namespace {
+
+// Dropped items and favourites whose attributes cannot be read count as folders.
+bool CountsAsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool LoadCommands::RoomForMore() {
+    if (!list_.IsFull()) return true;
+    loadmsg::ShowLoadMessage(list_.messages(), "", "", 2);
+    return false;
+}
+
+LoadOutcome LoadCommands::Finish(int afterAddMode) {
+    LoadOutcome outcome;
+    if (list_.songCount() == 0) {
+        outcome.next = LoadOutcome::Next::RefreshWindows;
+        list_.host().RefreshWindows();
+    } else {
+        outcome.next = LoadOutcome::Next::AfterAdd;
+        outcome.afterAddMode = afterAddMode;
+        list_.host().AfterAdd(afterAddMode);
+    }
+    return outcome;
+}
+
+LoadOutcome LoadCommands::OpenFiles(int mode, const std::vector<std::string>& chosen) {
+    if (chosen.empty()) return {};
+    SongListHost& host = list_.host();
+    host.RepaintNow();
+    if (mode == 1) {
+        list_.firstNewIndex = list_.songCount();
+        host.AppendStarting();
+    } else {
+        host.ReplaceList(list_);
+        list_.Clear();
+    }
+    failedNames.clear();
+    for (const std::string& path : chosen) {
+        if (list_.AddPath(path, failedNames) == 1) break;
+    }
+    loadmsg::ShowNotLoaded(list_.messages(), failedNames);
+    return Finish(mode == 1 ? 1 : 0);
+}
+
+LoadOutcome LoadCommands::OpenFolder(int mode, const std::string& folder, bool recursive) {
+    if (!RoomForMore()) return {};
+    if (mode == 2 || mode == 3) {
+        recursive = mode == 3;
+        mode = 1;
+    }
+    if (folder.empty()) return {};
+    failedNames.clear();
+    list_.host().RepaintNow();
+    uint8_t found = 0;
+    list_.AddFolder(folder, recursive, found, mode, failedNames);
+    if (list_.IsFull()) loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+    if (found == 2) {
+        loadmsg::ShowNotLoaded(list_.messages(), failedNames);
+        return Finish(mode);
+    }
+    loadmsg::ShowLoadMessage(list_.messages(), loadmsg::kNoMp3InChosenFolder, kTitleError, 1);
+    if (list_.songCount() == 0) {
+        list_.host().RefreshWindows();
+        return {LoadOutcome::Next::RefreshWindows, 0};
+    }
+    return {};
+}
+
+LoadOutcome LoadCommands::OpenFavorite(const std::string& path) {
+    SongListHost& host = list_.host();
+    host.RepaintNow();
+    host.ReplaceList(list_);
+    list_.Clear();
+    failedNames.clear();
+    if (CountsAsFolder(path)) {
+        uint8_t found = 0;
+        list_.AddFolder(path, false, found, 0, failedNames);
+        if (found != 2) loadmsg::ShowNoMp3InFavoriteFolder(list_.messages(), path);
+    } else {
+        list_.AddPath(path, failedNames);
+    }
+    if (list_.IsFull()) loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+    loadmsg::ShowNotLoaded(list_.messages(), failedNames);
+    return Finish(0);
+}
+
+LoadOutcome LoadCommands::DropOnPlayer(const std::vector<std::string>& items) {
+    SongListHost& host = list_.host();
+    host.ReplaceList(list_);
+    list_.Clear();
+    failedNames.clear();
+    for (const std::string& item : items) {
+        if (CountsAsFolder(item)) {
+            uint8_t found = 0;
+            list_.AddFolder(item, true, found, 1, failedNames);
+            if (found != 2) loadmsg::ShowNoMp3InDroppedFolder(list_.messages(), item);
+            if (list_.IsFull()) {
+                loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+                break;
+            }
+        } else if (list_.AddPath(item, failedNames) == 1) {
+            break;
+        }
+    }
+    loadmsg::ShowNotLoaded(list_.messages(), failedNames);
+    return Finish(0);
+}
+
+LoadOutcome LoadCommands::DropOnList(const std::vector<std::string>& items) {
+    if (!RoomForMore()) return {};
+    const int32_t firstNew = list_.songCount();
+    list_.firstNewIndex = firstNew;
+    list_.host().AppendStarting();
+    failedNames.clear();
+    bool limitShown = false;
+    for (const std::string& item : items) {
+        if (CountsAsFolder(item)) {
+            uint8_t found = 0;
+            list_.AddFolder(item, true, found, 1, failedNames);
+            // The folder marks its own first song as the first new one; the whole drop is
+            // one append, so the mark goes back to the drop's first song.
+            list_.firstNewIndex = firstNew;
+            if (found != 2) loadmsg::ShowNoMp3InDroppedFolder(list_.messages(), item);
+            if (list_.IsFull()) {
+                loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+                limitShown = true;
+                break;
+            }
+        } else if (list_.AddPath(item, failedNames) == 1) {
+            limitShown = true;
+            break;
+        }
+    }
+    if (list_.IsFull() && !limitShown) loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+    loadmsg::ShowNotLoaded(list_.messages(), failedNames);
+    if (list_.songCount() == 0) return {};
+    list_.host().AfterAdd(1);
+    return {LoadOutcome::Next::AfterAdd, 1};
+}

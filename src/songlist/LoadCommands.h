@@ -1,0 +1,49 @@
+#pragma once
+// The loading commands of the player and the list window, behind their dialogs: each
+// takes what the dialog or the drop delivered (paths in their order, or a folder and the
+// state of the "サブフォルダも含む" box), loads it into the song list, shows the boxes
+// of the load and finally asks the host to start playback (AfterAdd) or to refresh.
+// The window shows the dialog and sets the modal-dialog flag; it calls RoomForMore
+// before showing a file dialog or folder browser.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SongList;
+
+struct LoadOutcome {
+    enum class Next : uint8_t { Nothing, RefreshWindows, AfterAdd };
+    Next next = Next::Nothing;
+    int afterAddMode = 0;  // with Next::AfterAdd
+};
+
+class LoadCommands {
+public:
+    explicit LoadCommands(SongList& list) : list_(list) {}
+
+    // The failure collection of the player's own commands ("\n" + name per file).
+    std::string failedNames;
+
+    // False, after the box "999曲までしか読み込めません", when the list is full.
+    bool RoomForMore();
+
+    // Files chosen in the open dialog: mode 0 replaces the list, mode 1 appends.
+    LoadOutcome OpenFiles(int mode, const std::vector<std::string>& chosen);
+    // A folder: modes 0 (replace) and 1 (append) from the folder browser with its
+    // check box; modes 2 and 3 the start folder at start-up (append; 3 with subfolders,
+    // 2 without, `recursive` ignored). An empty folder path does nothing.
+    LoadOutcome OpenFolder(int mode, const std::string& folder, bool recursive);
+    // A favourite's path (file, playlist or folder), replacing the list. Folders are
+    // loaded without their subfolders.
+    LoadOutcome OpenFavorite(const std::string& path);
+    // Items dropped on the player window: replace the list; folders with subfolders.
+    LoadOutcome DropOnPlayer(const std::vector<std::string>& items);
+    // Items dropped on the list window: appended; playback is never started.
+    LoadOutcome DropOnList(const std::vector<std::string>& items);
+
+private:
+    LoadOutcome Finish(int afterAddMode);
+
+    SongList& list_;
+};

@@ -1,0 +1,305 @@
+#include "songlist/SongList.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "mp3/TextCodec.h"
+#include "songlist/LoadMessages.h"
+#include "songlist/M3uPathUri.h"
+#include "songlist/M3uWriter.h"
+#include "songlist/MessageSink.h"
+#include "songlist/SongText.h"
+
+// Defined in DefaultAnalyzer.cpp: AnalyzeFile of the mp3 module.
+SongList::Analyzer DefaultSongAnalyzer();
+
+namespace {
+
+// A playlist larger than this is read only this far (nothing a person writes comes close;
+// it keeps a huge or endless file from exhausting memory).
+constexpr std::streamsize kMaxPlaylistBytes = 64 << 20;
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Case-insensitive test of the last bytes of `path` against a lower-case ASCII ending.
+bool EndsWithNoCase(const std::string& path, std::string_view ending) {
+    if (path.size() < ending.size()) return false;
+    const size_t start = path.size() - ending.size();
+    for (size_t i = 0; i < ending.size(); ++i) {
+        if (AsciiLower(path[start + i]) != ending[i]) return false;
+    }
+    return true;
+}
+
+bool IsPlaylistPath(const std::string& path) {
+    return EndsWithNoCase(path, ".m3u") || EndsWithNoCase(path, ".m3u8");
+}
+
+// The name a playlist line is reported by: after its last '/' or '\'.
+std::string LineFileName(std::string_view line) {
+    size_t sep = line.find_last_of("/\\");
+    return std::string(sep == std::string_view::npos ? line : line.substr(sep + 1));
+}
+
+std::string BackslashesToSlashes(std::string s) {
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+// Windows absolute forms that have no meaning on this system: "C:..." and "\\server\...".
+bool IsWindowsAbsolute(std::string_view line) {
+    return (line.size() >= 2 && line[1] == ':') || line.substr(0, 2) == "\\\\";
+}
+
+std::string PlaylistFolder(const std::string& playlistPath) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(playlistPath, ec);
+    std::string path = ec ? playlistPath : absolute.string();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+void SongListHost::ReplaceList(SongList& list) { list.Clear(); }
+
+SongList::SongList(MessageSink& messages) : messages_(messages), analyzer_(DefaultSongAnalyzer()) {
+    SetMusicinfo(kDefaultMusicinfo);
+}
+
+void SongList::SetMusicinfo(const std::string& format) {
+    musicinfo_ = format;
+    musicinfoFlags_ = ParseMusicinfo(format);
+}
+
+void SongList::SetAnalyzer(Analyzer analyzer) {
+    analyzer_ = analyzer ? std::move(analyzer) : DefaultSongAnalyzer();
+}
+
+void SongList::SetHost(SongListHost* host) { host_ = host ? host : &defaultHost_; }
+
+AnalyzeResult SongList::Analyze(const std::string& path, CMp3Info& record) const {
+    record.Reset();
+    if (v1genre == 1) record.v1Genre = CMp3Info::kV1GenreNone;
+    record.path = path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AnalyzeResult::OpenFailed;
+    return analyzer_(record, path, TagReadLevel::Basic);
+}
+
+void SongList::AppendSong(const CMp3Info& record) {
+    songPaths.push_back(record.path);
+    songTexts.push_back(BuildSongText(record, musicinfo_, musicinfoFlags_));
+    totalSeconds += record.lengthSeconds;
+    totalKilobytes += static_cast<int64_t>(record.fileSize >> 10);
+}
+
+bool SongList::IsDuplicate(const std::string& path) const {
+    if (zyuuhuku == 1) {
+        return std::find(songPaths.begin(), songPaths.end(), path) != songPaths.end();
+    }
+    if (zyuuhuku == 2) {
+        const std::string name = FileNameOf(path);
+        return std::any_of(songPaths.begin(), songPaths.end(),
+                           [&](const std::string& p) { return FileNameOf(p) == name; });
+    }
+    return false;
+}
+
+int SongList::AddPath(const std::string& path, std::string& failures) {
+    if (IsFull()) {
+        loadmsg::ShowLoadMessage(messages_, "", "", 3);
+        return 1;
+    }
+    if (IsPlaylistPath(path)) {
+        ReadM3u(path, failures);
+        return 0;
+    }
+    if (EndsWithNoCase(path, ".mp3") && !IsDuplicate(path)) {
+        CMp3Info record;
+        if (Analyze(path, record) == AnalyzeResult::Ok) {
+            AppendSong(record);
+        } else {
+            failures += "\n" + FileNameOf(path);
+        }
+    }
+    return 0;
+}
+
+void SongList::ReadM3u(const std::string& playlistPath, std::string& failures) {
+    struct stat st {};
+    std::ifstream in;
+    if (::stat(playlistPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        in.open(playlistPath, std::ios::binary);
+    }
+    if (!in.is_open()) {
+        loadmsg::ShowLoadMessage(messages_, loadmsg::kPlaylistNotOpened, kTitleError, 0);
+        return;
+    }
+    std::string bytes(static_cast<size_t>(std::min<std::streamsize>(st.st_size, kMaxPlaylistBytes)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    in.close();
+
+    // ".m3u8" is UTF-8 by definition; an ".m3u" that is not valid UTF-8 came from
+    // Windows and is CP932.
+    std::string contents = EndsWithNoCase(playlistPath, ".m3u8") || text::IsValidUtf8(bytes)
+                               ? std::move(bytes)
+                               : text::DecodeLegacyText(bytes);
+    if (contents.compare(0, 3, "\xEF\xBB\xBF") == 0) contents.erase(0, 3);
+    ReadM3uLines(playlistPath, contents, failures);
+}
+
+void SongList::ReadM3uLines(const std::string& playlistPath, const std::string& contents,
+                            std::string& failures) {
+    const std::string folder = PlaylistFolder(playlistPath);
+    CMp3Info record;
+    size_t lineStart = 0;
+    while (lineStart < contents.size()) {
+        size_t lineEnd = contents.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = contents.size();
+        std::string original = contents.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+
+        if (IsFull()) break;
+        if (!original.empty() && original.front() == '#') continue;
+        std::erase(original, '\r');
+
+        // Where the line may point, tried in order without a duplicate test.
+        std::vector<std::string> candidates;
+        // Tried last, and skipped silently when the duplicate rule refuses it.
+        std::string rootCandidate;
+        if (auto uriPath = FileUriToPath(original)) {
+            candidates.push_back(*uriPath);
+        } else if (!original.empty() && original.front() == '/') {
+            candidates.push_back(original);
+        } else if (IsWindowsAbsolute(original)) {
+            // A drive letter or a network share cannot be resolved here.
+        } else {
+            candidates.push_back(folder + "/" + original);
+            if (!original.empty() && original.front() == '\\') {
+                // "\dir\x.mp3": from the root of the playlist's file system.
+                std::string rest = BackslashesToSlashes(original);
+                rest.erase(0, rest.find_first_not_of('/'));
+                rootCandidate = "/" + rest;
+            } else if (original.find('\\') != std::string::npos) {
+                candidates.push_back(folder + "/" + BackslashesToSlashes(original));
+            }
+        }
+
+        bool added = false;
+        for (const std::string& candidate : candidates) {
+            if (Analyze(candidate, record) == AnalyzeResult::Ok) {
+                AppendSong(record);
+                added = true;
+                break;
+            }
+        }
+        if (added) continue;
+        if (!rootCandidate.empty()) {
+            if (IsDuplicate(rootCandidate)) continue;
+            if (Analyze(rootCandidate, record) == AnalyzeResult::Ok) {
+                AppendSong(record);
+                continue;
+            }
+        }
+        auto uriPath = FileUriToPath(original);
+        failures += "\n" + (uriPath ? FileNameOf(*uriPath) : LineFileName(original));
+    }
+}
+
+void SongList::AddFolder(const std::string& folder, bool recursive, uint8_t& found, int mode,
+                         std::string& failures) {
+    std::vector<std::pair<uint64_t, uint64_t>> visited;
+    AddFolderRecursive(folder, recursive, found, mode, failures, visited);
+}
+
+void SongList::AddFolderRecursive(const std::string& folder, bool recursive, uint8_t& found,
+                                  int mode, std::string& failures,
+                                  std::vector<std::pair<uint64_t, uint64_t>>& visited) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    // A folder reached twice (a symbolic link to a parent, say) is read once.
+    const std::pair<uint64_t, uint64_t> id{st.st_dev, st.st_ino};
+    if (std::find(visited.begin(), visited.end(), id) != visited.end()) return;
+    visited.push_back(id);
+
+    // Linux returns entries in no particular order: take them in byte order of their names.
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(std::move(name));
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+
+    const std::string prefix = (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
+    for (const std::string& name : names) {
+        const std::string full = prefix + name;
+        struct stat entrySt {};
+        const bool isFolder = ::stat(full.c_str(), &entrySt) == 0 && S_ISDIR(entrySt.st_mode);
+        if (isFolder && recursive) {
+            AddFolderRecursive(full, true, found, mode, failures, visited);
+            continue;
+        }
+        if (found == 0) {
+            if (mode == 1) {
+                firstNewIndex = songCount();
+                host_->AppendStarting();
+            } else if (mode == 0) {
+                host_->ReplaceList(*this);
+                Clear();
+            }
+            found = 1;
+        }
+        if (IsFull()) return;
+        if (EndsWithNoCase(full, ".mp3")) {
+            AddPath(full, failures);
+            found = 2;
+        }
+    }
+}
+
+void SongList::Clear() {
+    songPaths.clear();
+    songTexts.clear();
+    totalSeconds = 0;
+    totalKilobytes = 0;
+    currentIndex = -1;
+    listCursor = -1;
+}
+
+void SongList::RemoveAt(int32_t index, uint32_t lengthSeconds, uint64_t fileSize) {
+    if (index < 0 || index >= songCount()) return;
+    songPaths.erase(songPaths.begin() + index);
+    songTexts.erase(songTexts.begin() + index);
+    totalSeconds = std::max<int64_t>(0, totalSeconds - lengthSeconds);
+    totalKilobytes = std::max<int64_t>(0, totalKilobytes - static_cast<int64_t>(fileSize >> 10));
+}
+
+int SongList::RebuildAllTexts(const CMp3Info& currentInfo) {
+    int kept = 0;
+    CMp3Info record;
+    for (int32_t i = 0; i < songCount(); ++i) {
+        if (i == currentIndex) {
+            songTexts[i] = BuildSongText(currentInfo, musicinfo_, musicinfoFlags_);
+        } else if (Analyze(songPaths[i], record) == AnalyzeResult::Ok) {
+            songTexts[i] = BuildSongText(record, musicinfo_, musicinfoFlags_);
+        } else {
+            ++kept;
+        }
+    }
+    return kept;
+}
+
+uint8_t SongList::SaveM3u(const std::string& playlistPath, uint8_t relative) const {
+    return ::SaveM3u(songPaths, playlistPath, relative);
+}

@@ -1,0 +1,101 @@
+#include "songlist/SongText.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+struct Token {
+    std::string_view text;
+    uint8_t flag;
+};
+
+// In replacement order.
+constexpr std::array<Token, 7> kTokens{{
+    {"%ti", 1}, {"%ar", 2}, {"%al", 4}, {"%ye", 8}, {"%co", 16}, {"%tr", 32}, {"%fn", 64},
+}};
+constexpr uint8_t kFileNameFlag = 64;
+
+std::string TimeField(uint32_t lengthSeconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%3u:%02u  ", lengthSeconds / 60, lengthSeconds % 60);
+    return buf;
+}
+
+// Field values per token, in kTokens order.
+using Values = std::array<std::string, 7>;
+
+Values V2Values(const CMp3Info& r, const std::string& fileName) {
+    return {r.v2Title, r.v2Artist, r.v2Album, r.v2Year, r.v2Comment, r.v2Track, fileName};
+}
+
+Values V1Values(const CMp3Info& r, const std::string& fileName) {
+    return {r.v1Title, r.v1Artist, r.v1Album, r.v1Year, r.v1Comment,
+            std::to_string(static_cast<unsigned>(r.v1Track)), fileName};
+}
+
+std::string FillFormat(std::string_view format, const Values& values) {
+    std::string text(format);
+    for (size_t t = 0; t < kTokens.size(); ++t) {
+        size_t at = text.find(kTokens[t].text);
+        if (at != std::string::npos) text = ReplaceAt(text, values[t], at);
+    }
+    return text;
+}
+
+}  // namespace
+
+uint8_t ParseMusicinfo(std::string_view format) {
+    uint8_t flags = 0;
+    for (const Token& token : kTokens) {
+        if (format.find(token.text) != std::string_view::npos) flags |= token.flag;
+    }
+    return flags;
+}
+
+std::string ReplaceAt(std::string_view text, std::string_view value, size_t position) {
+    if (position > text.size()) position = text.size();
+    std::string out(text.substr(0, position));
+    out += value;
+    if (position + 3 < text.size()) out += text.substr(position + 3);
+    return out;
+}
+
+std::string FileNameOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string BuildSongText(const CMp3Info& record, std::string_view format, uint8_t flags) {
+    const std::string fileName = FileNameOf(record.path);
+    const Values v2 = V2Values(record, fileName);
+    const Values v1 = V1Values(record, fileName);
+
+    bool v2Present = false;
+    bool v1Present = false;
+    for (size_t t = 0; t < 6; ++t) {
+        if (!(flags & kTokens[t].flag)) continue;
+        if (!v2[t].empty()) v2Present = true;
+        // The ID3v1 track is a number; 0 means none.
+        if (t == 5 ? record.v1Track != 0 : !v1[t].empty()) v1Present = true;
+    }
+
+    std::string tagText;
+    if (v2Present) {
+        tagText = FillFormat(format, v2);
+    } else if (!v1Present && flags != kFileNameFlag) {
+        tagText = fileName;
+    } else {
+        tagText = FillFormat(format, v1);
+    }
+    return TimeField(record.lengthSeconds) + tagText;
+}
+
+std::string_view SongTextWithoutTime(std::string_view songText) {
+    // "%3u:%02u  ": minutes (at least 3 characters), colon, 2 digits, 2 spaces.
+    size_t colon = songText.find(':');
+    if (colon == std::string_view::npos || colon + 5 > songText.size()) {
+        return songText.size() >= 8 ? songText.substr(8) : std::string_view{};
+    }
+    return songText.substr(colon + 5);
+}
