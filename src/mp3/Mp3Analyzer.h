@@ -1,0 +1,58 @@
+#pragma once
+// AnalyzeFile: the one way to fill a CMp3Info from a file. It notes the ID3v2 tag at the
+// start, decodes the first MPEG audio Layer III frame header and a Xing/"Info" header in
+// that frame, computes the playing time, and (by level) reads the ID3v2 frames and the
+// ID3v1 tag. The pieces below work on bytes; only AnalyzeFile touches the file system.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "mp3/CMp3Info.h"
+#include "mp3/Id3v2Frames.h"
+
+// MPEG audio frame header, 4 bytes:
+//   AAAAAAAA AAABBCCD EEEEFFGH IIJJKLMM
+//   A sync, B version, C layer, D protection (0 = CRC follows), E bitrate index,
+//   F sampling index, G padding, H private, I channel mode, J mode extension,
+//   K copyright, L original, M emphasis.
+struct MpegFrameHeader {
+    uint8_t mpegVersion = 0;  // 1 MPEG-1, 2 MPEG-2, 3 MPEG-2.5 (the reserved value reads as 1)
+    uint8_t layer = 0;        // 1, 2 or 3; 0 for the reserved layer bits
+    bool hasCrc = false;
+    uint16_t bitrate = 0;     // kbit/s, 0 for free format
+    uint16_t sampleRate = 0;  // Hz
+    uint8_t channelMode = 0;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+    uint8_t copyrightBit = 0;
+    uint8_t originalBit = 0;
+
+    // Samples per Layer III frame: 1152 for MPEG-1, 576 for MPEG-2 and MPEG-2.5.
+    uint32_t samplesPerFrame() const { return mpegVersion == 1 ? 1152 : 576; }
+    // Offset of a Xing/"Info" header from the frame start: header, CRC, side information.
+    size_t xingOffset() const;
+};
+
+// A position where a frame may start: 11 sync bits set, and neither the reserved bitrate
+// index 15 nor the reserved sampling index 3.
+bool IsFrameSync(const unsigned char* b);
+MpegFrameHeader DecodeMpegHeader(const unsigned char* b);
+
+// How many positions the frame search tries from the end of the ID3v2 tag (or offset 0).
+inline constexpr size_t kFrameSearchPositions = 4095;
+
+// Fills the ID3v1 fields from the last 128 bytes of a file, decoding CP932 text. Returns
+// false (and changes nothing) when they are not an ID3v1 tag.
+bool ReadId3v1(std::string_view last128, CMp3Info& info);
+
+// Reads the ID3v2 frames the level asks for from a tag body (the bytes after the 10-byte
+// header) into the record, and sets v2UnsupportedFlags and v2Encoding. Undoes v2.3
+// whole-tag unsynchronisation itself. Does nothing for v2.2 tags.
+void ReadId3v2Frames(const id3v2::ByteSource& body, const id3v2::TagHeader& header,
+                     CMp3Info& info, TagReadLevel level);
+
+// Analysis of a whole file's bytes (AnalyzeFile without the opening).
+AnalyzeResult AnalyzeSource(CMp3Info& info, const id3v2::ByteSource& file, TagReadLevel level);
+
+// Sets info.path, opens the file, analyses it and closes it again.
+AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level);
