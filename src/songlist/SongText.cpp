@@ -34,12 +34,26 @@ Values V1Values(const CMp3Info& r, const std::string& fileName) {
             std::to_string(static_cast<unsigned>(r.v1Track)), fileName};
 }
 
+// Replaces the first occurrence of each token in the format. Positions are taken in the
+// format itself, so a field value that happens to contain a token (a title "50%arms")
+// is never replaced again.
 std::string FillFormat(std::string_view format, const Values& values) {
-    std::string text(format);
-    for (size_t t = 0; t < kTokens.size(); ++t) {
-        size_t at = text.find(kTokens[t].text);
-        if (at != std::string::npos) text = ReplaceAt(text, values[t], at);
+    std::array<size_t, kTokens.size()> at{};
+    for (size_t t = 0; t < kTokens.size(); ++t) at[t] = format.find(kTokens[t].text);
+    std::string text;
+    size_t copied = 0;
+    for (;;) {
+        size_t next = kTokens.size();
+        for (size_t t = 0; t < kTokens.size(); ++t) {
+            if (at[t] != std::string_view::npos && (next == kTokens.size() || at[t] < at[next])) next = t;
+        }
+        if (next == kTokens.size()) break;
+        text += format.substr(copied, at[next] - copied);
+        text += values[next];
+        copied = at[next] + 3;
+        at[next] = std::string_view::npos;
     }
+    text += format.substr(copied);
     return text;
 }
 

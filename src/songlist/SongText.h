@@ -6,7 +6,8 @@
 //   %fn 64 file name.
 // The ID3v2 fields are used when one of the format's fields is set there, else the ID3v1
 // fields when one is set there, else the file name alone (unless %fn is the only token).
-// Each token is replaced once, at its first occurrence in the text as changed so far.
+// Each token is replaced once, at its first occurrence in the format; a second occurrence
+// stays as it is, and text inserted for one token is never searched for another.
 
 #include <cstdint>
 #include <string>
