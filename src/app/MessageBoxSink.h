@@ -1,0 +1,19 @@
+#pragma once
+// MessageSink shown as a modal QMessageBox over the program's main window.
+
+#include "songlist/MessageSink.h"
+
+#include <functional>
+
+class QWidget;
+
+class MessageBoxSink : public MessageSink {
+public:
+    // `parent` gives the window the box is centred on (may return nullptr).
+    explicit MessageBoxSink(std::function<QWidget*()> parent) : parent_(std::move(parent)) {}
+    MsgAnswer Show(const std::string& text, const std::string& title, MsgIcon icon,
+                   MsgButtons buttons) override;
+
+private:
+    std::function<QWidget*()> parent_;
+};

@@ -1,0 +1,55 @@
+#include "app/GlobalHotkeys.h"
+#include "app/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+TEST(HotkeyTranslation, VirtualKeysMapToKeysymsAndModifiersToXMasks) {
+    constexpr uint16_t S = XCB_MOD_MASK_SHIFT, C = XCB_MOD_MASK_CONTROL, A = XCB_MOD_MASK_1;
+    struct Case { uint32_t value; uint32_t keysym; uint16_t mods; };
+    const Case cases[] = {
+        {0x00020041, 0x61, C},             // Ctrl+A
+        {0x0001005A, 0x7a, A},             // Alt+Z
+        {0x00090025, 0xff51, A},           // Alt + extended mark (9) + Left: Alt only
+        {0x000E0026, 0xff52, C | S},       // Ctrl+Shift + extended (14) + Up
+        {0x00070030, 0x30, A | C | S},     // all three + digit 0
+        {0x00000070, 0xffbe, 0},           // F1
+        {0x00000087, 0xffbe + 23, 0},      // F24
+        {0x00080022, 0xff56, 0},           // extended Page Down alone
+        {0x00000024, 0xff50, 0},           // Home
+        {0x0000002E, 0xffff, 0},           // Delete
+        {0x0000002D, 0xff63, 0},           // Insert
+        {0x00040020, 0x20, S},             // Shift+Space
+        {0x000800B3, 0x1008ff14, 0},       // media play/pause
+        {0x000800B0, 0x1008ff17, 0},       // media next track
+        {0x00000060, 0xffb0, 0},           // keypad 0
+    };
+    for (const Case& c : cases) {
+        auto g = TranslateHotkey(c.value);
+        ASSERT_TRUE(g) << std::hex << c.value;
+        EXPECT_EQ(g->keysym, c.keysym) << std::hex << c.value;
+        EXPECT_EQ(g->modifiers, c.mods) << std::hex << c.value;
+    }
+    EXPECT_FALSE(TranslateHotkey(0));           // no hotkey
+    EXPECT_FALSE(TranslateHotkey(0x00020000));  // modifiers without a key
+    EXPECT_FALSE(TranslateHotkey(0x000000E5));  // a code the table does not know
+}
+
+TEST(HotkeyRegistration, FailsQuietlyWithoutAnXServer) {
+    GlobalHotkeys hotkeys([](int) {});
+    EXPECT_FALSE(hotkeys.Register(256, 0x00020041));  // tests run on the offscreen platform
+    EXPECT_FALSE(hotkeys.IsRegistered(256));
+    hotkeys.Unregister(256);
+}
+
+TEST(HandOffText, PathsArePrefixedAbsoluteAndSplitBack) {
+    QByteArray text = SingleInstance::BuildHandOffText(
+        {"/music/a.mp3", "b.mp3", "../list/曲.m3u"}, "/home/u/dl");
+    EXPECT_EQ(text, QByteArray("|/music/a.mp3|/home/u/dl/b.mp3|/home/u/list/曲.m3u"));
+    EXPECT_EQ(SingleInstance::SplitHandOffText(text),
+              (QStringList{"/music/a.mp3", "/home/u/dl/b.mp3", "/home/u/list/曲.m3u"}));
+    EXPECT_EQ(SingleInstance::SplitHandOffText("||/x.mp3||"), QStringList{"/x.mp3"});
+    EXPECT_TRUE(SingleInstance::SplitHandOffText("").isEmpty());
+    EXPECT_TRUE(SingleInstance::BuildHandOffText({}, "/").isEmpty());
+}
