@@ -1,0 +1,43 @@
+#pragma once
+// Writing and deleting the 128-byte ID3v1/ID3v1.1 tag at the end of an MP3 file.
+//
+//   offset  0  "TAG"
+//           3  title   30     33 artist 30     63 album 30     93 year 4
+//          97  comment 30  (ID3v1.1: 28 bytes of comment, 0x00, track number)
+//         127  genre byte
+//
+// Texts are UTF-8 in the record and CP932 in the file; the widths count CP932 bytes and a
+// double-byte character is never split. Fields are padded with spaces.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "mp3/CMp3Info.h"
+
+inline constexpr size_t kId3v1Size = 128;
+
+// Result of WriteId3v1: 0 written (or deleted), 1 the file was left unchanged.
+enum class Id3v1WriteResult : uint8_t { Ok = 0, Failed = 1 };
+
+inline constexpr const char* kId3v1WriteFailedMessage = "ID3v1タグを編集できませんでした";
+inline constexpr const char* kId3v1DeleteFailedMessage = "ID3v1タグを削除できませんでした";
+
+// Formats CP932 bytes into a field of width bytes: at most width bytes of the text, one
+// fewer when the last would be the lead byte of a double-byte character, then spaces.
+// The text ends at its first zero byte.
+std::string FormatV1Field(std::string_view cp932, size_t width);
+
+// The 30-byte comment field: the ID3v1.1 form (28 bytes, 0x00, track) whenever the comment
+// fits 28 bytes, else a plain 30-byte field without track number.
+std::string FormatV1Comment(std::string_view cp932, uint8_t track);
+
+// The complete 128-byte tag for the ID3v1 fields of info.
+std::string RenderId3v1(const CMp3Info& info);
+
+// Writes the ID3v1 tag of info into the file at info.path, replacing the tag the file ends
+// with or appending one, or deletes that tag (a file without one is left as it is). Whether
+// a tag is present is decided by the file's last 128 bytes, not by info.hasV1. Every change
+// is one write or one truncation followed by a sync, so a crash leaves the old or the new
+// file; on any failure the file is unchanged. Updates info.hasV1 and info.fileSize.
+Id3v1WriteResult WriteId3v1(CMp3Info& info, bool deleteTag);

@@ -1,0 +1,430 @@
+#include "mp3/Id3v2Writer.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <new>
+#include <vector>
+
+#include "mp3/Id3v2Frames.h"
+#include "mp3/SafeFile.h"
+#include "mp3/TextCodec.h"
+
+namespace {
+
+using id3v2::FrameKind;
+
+struct KnownFrame {
+    const char* id;
+    uint16_t bit;  // bit in the mask of frames still to be added
+    std::string CMp3Info::*field;
+    FrameKind kind;
+};
+
+// In the order in which missing frames are added. TYER and TDRC share the year bit; a
+// missing year frame is added as TDRC in a v2.4 tag and as TYER otherwise.
+constexpr std::array<KnownFrame, 13> kKnownFrames{{
+    {"TIT2", 1, &CMp3Info::v2Title, FrameKind::Text},
+    {"TPE1", 2, &CMp3Info::v2Artist, FrameKind::Text},
+    {"TALB", 4, &CMp3Info::v2Album, FrameKind::Text},
+    {"TYER", 8, &CMp3Info::v2Year, FrameKind::Text},
+    {"TDRC", 8, &CMp3Info::v2Year, FrameKind::Text},
+    {"TCON", 16, &CMp3Info::v2Genre, FrameKind::Text},
+    {"COMM", 32, &CMp3Info::v2Comment, FrameKind::Comment},
+    {"TRCK", 64, &CMp3Info::v2Track, FrameKind::Text},
+    {"TCOM", 128, &CMp3Info::v2Composer, FrameKind::Text},
+    {"TOPE", 256, &CMp3Info::v2OrigArtist, FrameKind::Text},
+    {"TCOP", 512, &CMp3Info::v2Copyright, FrameKind::Text},
+    {"WXXX", 1024, &CMp3Info::v2Url, FrameKind::Url},
+    {"TENC", 2048, &CMp3Info::v2EncodedBy, FrameKind::Text},
+}};
+constexpr uint16_t kAllFramesMask = 4095;
+
+const KnownFrame* FindKnown(std::string_view id) {
+    for (const auto& k : kKnownFrames) {
+        if (id == k.id) return &k;
+    }
+    return nullptr;
+}
+
+constexpr uint8_t kEncCp932 = 0, kEncUtf16 = 1, kEncUtf16Be = 2, kEncUtf8 = 3;
+constexpr uint8_t kFormatUnsync = 0x02;  // v2.4 frame format flag
+
+bool IsWide(uint8_t encoding) { return encoding == kEncUtf16 || encoding == kEncUtf16Be; }
+
+std::string Terminator(uint8_t encoding) { return IsWide(encoding) ? std::string(2, '\0') : std::string(1, '\0'); }
+
+// A text in the given encoding, without terminator; UTF-16 with byte-order mark carries it.
+std::string EncodeText(std::string_view utf8, uint8_t encoding) {
+    switch (encoding) {
+        case kEncCp932: return text::Utf8ToCp932Lossy(utf8);
+        case kEncUtf16: return "\xFF\xFE" + text::Utf8ToUtf16(utf8, false);
+        case kEncUtf16Be: return text::Utf8ToUtf16(utf8, true);
+        default: return std::string(utf8);
+    }
+}
+
+// A description as stored in an old frame body (terminator not included) brought into a
+// new encoding; only used when an encoding-0 frame moves to Unicode.
+std::string ReencodeDescription(std::string_view cp932, uint8_t encoding) {
+    return EncodeText(text::Cp932ToUtf8(cp932), encoding);
+}
+
+// Length of the description at the start of data, and whether its terminator was found.
+// Encodings 1 and 2 end at the first 00 00 that starts an even number of bytes in.
+size_t DescriptionLength(std::string_view data, uint8_t encoding, bool& terminated) {
+    terminated = true;
+    if (IsWide(encoding) || encoding > kEncUtf8) {
+        for (size_t i = 0; i + 1 < data.size(); i += 2) {
+            if (data[i] == '\0' && data[i + 1] == '\0') return i;
+        }
+    } else {
+        size_t zero = data.find('\0');
+        if (zero != std::string_view::npos) return zero;
+    }
+    terminated = false;
+    return data.size();
+}
+
+// URLs are ISO-8859-1: code points up to U+00FF become their byte, everything else (and
+// bytes that are not UTF-8) is percent-encoded byte by byte.
+std::string EncodeUrl(std::string_view utf8) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        size_t len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC0) ? 2 : 1;
+        if (len == 1 || i + len > utf8.size() || !text::IsValidUtf8(utf8.substr(i, len))) len = 1;
+        if (len == 2 && c <= 0xC3) {  // U+0080 .. U+00FF
+            out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+        } else {
+            for (size_t k = 0; k < len; ++k) {
+                unsigned char b = static_cast<unsigned char>(utf8[i + k]);
+                out += '%';
+                out += kHex[b >> 4];
+                out += kHex[b & 0x0F];
+            }
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string EncodeBigEndian(uint32_t value) {
+    std::string out(4, '\0');
+    out[0] = static_cast<char>(value >> 24);
+    out[1] = static_cast<char>(value >> 16);
+    out[2] = static_cast<char>(value >> 8);
+    out[3] = static_cast<char>(value);
+    return out;
+}
+
+// The payload an absent frame is taken to have when it is added: the encoding byte, for
+// COMM the language "eng", and an empty description.
+std::string EmptyPayload(FrameKind kind, uint8_t encoding) {
+    std::string payload(1, static_cast<char>(encoding));
+    if (kind == FrameKind::Comment) payload += "eng";
+    if (kind != FrameKind::Text) {
+        if (encoding == kEncUtf16) payload += "\xFF\xFE";
+        payload += Terminator(encoding);
+    }
+    return payload;
+}
+
+struct TagShape {
+    uint8_t version;
+    bool tagUnsync;  // header flag 0x80
+};
+
+// A whole frame (header and body as stored) with a new text, from the old frame's payload.
+std::string RewriteFrame(const TagShape& shape, std::string_view id, uint8_t status, uint8_t format,
+                         std::string_view payload, FrameKind kind, std::string_view text) {
+    uint8_t encoding = payload.empty() ? kEncCp932 : static_cast<uint8_t>(payload[0]);
+    std::string_view rest = payload.empty() ? std::string_view() : payload.substr(1);
+
+    std::string language;
+    if (kind == FrameKind::Comment) {
+        language = std::string(rest.substr(0, 3));
+        if (language.size() < 3) language = "eng";
+        rest = rest.size() >= 3 ? rest.substr(3) : std::string_view();
+    }
+    std::string_view description;
+    if (kind != FrameKind::Text) {
+        bool terminated = false;
+        description = rest.substr(0, DescriptionLength(rest, encoding, terminated));
+    }
+
+    uint8_t newEncoding = encoding;
+    std::string newDescription(description);
+    if (encoding > kEncUtf8) {
+        newEncoding = kEncUtf16;  // read as UTF-16 with byte-order mark; written as such
+    } else if (encoding == kEncCp932 && kind != FrameKind::Url && !text::FitsCp932(text)) {
+        newEncoding = shape.version >= 4 ? kEncUtf8 : kEncUtf16;
+        newDescription = ReencodeDescription(description, newEncoding);
+    }
+
+    std::string body(1, static_cast<char>(newEncoding));
+    body += language;
+    if (kind != FrameKind::Text) {
+        body += newDescription;
+        body += Terminator(newEncoding);
+    }
+    if (kind == FrameKind::Url) {
+        body += EncodeUrl(text);
+    } else {
+        body += EncodeText(text, newEncoding);
+        body += Terminator(newEncoding);
+    }
+
+    std::string frame(id);
+    if (shape.version >= 4) {
+        if (shape.tagUnsync) format |= kFormatUnsync;
+        if (format & kFormatUnsync) body = UnsyncCopy(body);
+        frame += EncodeSyncsafe(static_cast<uint32_t>(body.size()));
+    } else {
+        frame += EncodeBigEndian(static_cast<uint32_t>(body.size()));
+    }
+    frame += static_cast<char>(status);
+    frame += static_cast<char>(format);
+    frame += body;
+    return frame;
+}
+
+// Encoding byte for frames added to an existing tag, from the encoding its frames use.
+uint8_t EncodingForAddedFrames(const CMp3Info& fields, uint8_t version) {
+    if (fields.v2Encoding == 1) return kEncUtf16;
+    if (fields.v2Encoding == 2) return version >= 4 ? kEncUtf8 : kEncUtf16;
+    return kEncCp932;
+}
+
+}  // namespace
+
+const char* Id3v2WriteResultMessage(Id3v2WriteResult result) {
+    switch (result) {
+        case Id3v2WriteResult::Ok: return "";
+        case Id3v2WriteResult::Failed: return "ID3v2タグを編集できませんでした";
+        case Id3v2WriteResult::NewFrameFailed: return "新規フレームの編集に失敗しました";
+        case Id3v2WriteResult::TagRemoved:
+            return "ID3v2タグの編集に失敗しました\nファイル保護のためID3v2タグを削除しました";
+        case Id3v2WriteResult::DeleteFailed: return "ID3v2タグを削除できませんでした";
+    }
+    return "";
+}
+
+std::string EncodeSyncsafe(uint32_t value) {
+    std::string out(4, '\0');
+    id3v2::EncodeSyncsafe(value, reinterpret_cast<unsigned char*>(out.data()));
+    return out;
+}
+
+size_t UnsyncInsertCount(std::string_view plain) {
+    size_t count = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (static_cast<unsigned char>(plain[i]) != 0xFF) continue;
+        if (i + 1 == plain.size()) {
+            ++count;
+        } else {
+            unsigned char next = static_cast<unsigned char>(plain[i + 1]);
+            if (next == 0x00 || (next & 0xE0) == 0xE0) ++count;
+        }
+    }
+    return count;
+}
+
+std::string UnsyncCopy(std::string_view plain) {
+    std::string out;
+    out.reserve(plain.size() + UnsyncInsertCount(plain));
+    for (size_t i = 0; i < plain.size(); ++i) {
+        out += plain[i];
+        if (static_cast<unsigned char>(plain[i]) != 0xFF) continue;
+        if (i + 1 == plain.size()) {
+            out += '\0';
+        } else {
+            unsigned char next = static_cast<unsigned char>(plain[i + 1]);
+            if (next == 0x00 || (next & 0xE0) == 0xE0) out += '\0';
+        }
+    }
+    return out;
+}
+
+std::string NewTagSkeleton(Id3v2WriteMode mode, bool unsync) {
+    const uint8_t version = (mode == Id3v2WriteMode::V23 || mode == Id3v2WriteMode::V23Utf16) ? 3 : 4;
+    const uint8_t encoding = (mode == Id3v2WriteMode::V23Utf16 || mode == Id3v2WriteMode::V24Utf16) ? kEncUtf16
+                             : mode == Id3v2WriteMode::V24Utf8                                      ? kEncUtf8
+                                                                                                    : kEncCp932;
+    std::string frames;
+    for (const auto& k : kKnownFrames) {
+        if (std::string_view(k.id) == (version >= 4 ? "TYER" : "TDRC")) continue;
+        std::string body = EmptyPayload(k.kind, encoding);
+        uint8_t format = 0;
+        std::string stored = body;
+        if (version >= 4 && unsync) {
+            format = kFormatUnsync;
+            stored = UnsyncCopy(body);
+        }
+        frames += k.id;
+        frames += version >= 4 ? EncodeSyncsafe(static_cast<uint32_t>(stored.size()))
+                               : EncodeBigEndian(static_cast<uint32_t>(body.size()));
+        frames += '\0';
+        frames += static_cast<char>(format);
+        frames += stored;
+    }
+    if (version == 3 && unsync) frames = UnsyncCopy(frames);
+
+    std::string tag = "ID3";
+    tag += static_cast<char>(version);
+    tag += '\0';
+    tag += static_cast<char>(unsync ? id3v2::kFlagUnsync : 0);
+    tag += EncodeSyncsafe(static_cast<uint32_t>(frames.size()));
+    return tag + frames;
+}
+
+std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& fields, bool allowInPlace) {
+    if (oldTag.size() < id3v2::kHeaderSize) return std::nullopt;
+    auto header = id3v2::ParseTagHeader(oldTag.substr(0, id3v2::kHeaderSize));
+    const uint8_t rawVersion = static_cast<uint8_t>(oldTag[3]);
+    if (!header || (rawVersion != 3 && rawVersion != 4)) return std::nullopt;
+
+    const TagShape shape{rawVersion, header->unsync()};
+    std::string_view stored = oldTag.substr(id3v2::kHeaderSize);
+    if (stored.size() > header->bodySize) stored = stored.substr(0, header->bodySize);
+    // A v2.3 tag unsynchronised as a whole is worked on in its plain form.
+    const std::string plain = (shape.version == 3 && shape.tagUnsync) ? id3v2::UndoUnsync(stored)
+                                                                        : std::string(stored);
+
+    std::vector<id3v2::FrameRef> frames;
+    id3v2::MemorySource source(plain);
+    id3v2::WalkFrames(source, *header, [&](const id3v2::FrameRef& ref) {
+        frames.push_back(ref);
+        return true;
+    });
+
+    std::string out;  // frames in plain form (v2.3) or as stored (v2.4)
+    uint16_t pending = kAllFramesMask;
+    size_t end = id3v2::ExtendedHeaderLength(*header, plain);
+    for (const auto& ref : frames) {
+        if (id3v2::HasUnsupportedFlags(*header, ref.header)) return std::nullopt;
+        const size_t frameEnd = ref.bodyOffset + ref.header.size;
+        std::string_view whole = std::string_view(plain).substr(ref.headerOffset, frameEnd - ref.headerOffset);
+        end = frameEnd;
+        const KnownFrame* known = FindKnown(ref.header.id);
+        if (!known) {
+            out += whole;
+            continue;
+        }
+        auto payload = id3v2::FramePayload(*header, ref.header, whole.substr(id3v2::kHeaderSize));
+        if (!payload) return std::nullopt;
+        out += RewriteFrame(shape, ref.header.id, ref.header.status, ref.header.format, *payload, known->kind,
+                            fields.*(known->field));
+        pending &= static_cast<uint16_t>(~known->bit);
+    }
+
+    const uint8_t addedEncoding = EncodingForAddedFrames(fields, shape.version);
+    for (const auto& k : kKnownFrames) {
+        if (!(pending & k.bit)) continue;
+        if (k.bit == 8 && std::string_view(k.id) != (shape.version >= 4 ? "TDRC" : "TYER")) continue;
+        out += RewriteFrame(shape, k.id, 0, 0, EmptyPayload(k.kind, addedEncoding), k.kind, fields.*(k.field));
+        pending &= static_cast<uint16_t>(~k.bit);
+    }
+
+    // What follows the last frame is padding. Bytes in it that are not zero (a frame too long
+    // for the tag, another tagger's leftovers) are kept as they are; the zeros after them
+    // may shrink when the new frames need the room.
+    std::string_view tail = std::string_view(plain).substr(std::min(end, plain.size()));
+    size_t kept = tail.find_last_not_of('\0');
+    kept = kept == std::string_view::npos ? 0 : kept + 1;
+    out += tail.substr(0, kept);
+    const size_t oldZeros = tail.size() - kept;
+
+    if (shape.version == 3 && shape.tagUnsync) out = UnsyncCopy(out);
+
+    const size_t used = id3v2::kHeaderSize + out.size();
+    size_t total;
+    if (allowInPlace && used <= oldTag.size()) {
+        total = oldTag.size();
+    } else {
+        total = used + (tail.empty() ? 10 : oldZeros);
+    }
+    if (total - id3v2::kHeaderSize > 0x0FFFFFFF) return std::nullopt;
+
+    std::string tag = "ID3";
+    tag += static_cast<char>(shape.version);
+    tag += static_cast<char>(header->revision);
+    tag += static_cast<char>(header->flags & ~(id3v2::kFlagExtended | id3v2::kFlagFooter));
+    tag += EncodeSyncsafe(static_cast<uint32_t>(total - id3v2::kHeaderSize));
+    tag += out;
+    tag.resize(total, '\0');
+    return tag;
+}
+
+Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode, bool unsync) {
+    const auto failed = deleteTag ? Id3v2WriteResult::DeleteFailed : Id3v2WriteResult::Failed;
+    try {
+        if (!deleteTag && (info.v2Version == 2 || info.v2UnsupportedFlags)) return failed;
+        const std::string target = safefile::ResolveTarget(info.path);
+        if (target.empty()) return failed;
+        safefile::Fd fd = safefile::OpenForUpdate(target);
+        if (!fd.valid()) return failed;
+        struct stat st;
+        if (fstat(fd.get(), &st) != 0) return failed;
+        const uint64_t length = static_cast<uint64_t>(st.st_size);
+
+        std::optional<id3v2::TagHeader> header;
+        std::string first;
+        if (length >= id3v2::kHeaderSize) {
+            if (!safefile::ReadAt(fd.get(), 0, id3v2::kHeaderSize, first)) return failed;
+            header = id3v2::ParseTagHeader(first);
+        }
+        const uint64_t oldSize = header ? header->totalSize() : 0;
+        if (oldSize > length) return failed;  // a tag that claims more than the file holds
+
+        if (deleteTag) {
+            if (header) {
+                const int source = fd.get();
+                bool ok = safefile::Replace(target, [&](safefile::Sink& sink) {
+                    return sink.CopyFrom(source, oldSize, length - oldSize);
+                });
+                if (!ok) return failed;
+            }
+            info.v2TagSize = 0;
+            info.v2Version = 0;
+            info.v2Unsync = 0;
+            info.hasV2 = 0;
+            info.fileSize = length - oldSize;
+            return Id3v2WriteResult::Ok;
+        }
+
+        std::string oldTag;
+        if (header) {
+            if (!safefile::ReadAt(fd.get(), 0, static_cast<size_t>(oldSize), oldTag)) return failed;
+        } else {
+            oldTag = NewTagSkeleton(mode, unsync);
+        }
+        auto tag = RenderId3v2(oldTag, info, header.has_value());
+        if (!tag) return failed;
+
+        if (header && tag->size() == oldSize) {
+            if (!safefile::WriteInPlace(fd.get(), 0, *tag)) return failed;
+        } else {
+            const int source = fd.get();
+            bool ok = safefile::Replace(target, [&](safefile::Sink& sink) {
+                return sink.Write(*tag) && sink.CopyFrom(source, oldSize, length - oldSize);
+            });
+            if (!ok) return failed;
+        }
+        info.v2TagSize = static_cast<uint32_t>(tag->size());
+        info.v2Version = static_cast<uint8_t>((*tag)[3]);
+        info.v2Unsync = (static_cast<uint8_t>((*tag)[5]) & id3v2::kFlagUnsync) ? 1 : 0;
+        info.hasV2 = 1;
+        info.fileSize = length - oldSize + tag->size();
+        return Id3v2WriteResult::Ok;
+    } catch (const std::bad_alloc&) {
+        return failed;
+    }
+}

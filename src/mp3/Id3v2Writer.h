@@ -1,0 +1,80 @@
+#pragma once
+// Writing and deleting the ID3v2 tag at the start of an MP3 file.
+//
+// The writer edits an existing tag rather than building a new one: it walks the old tag's
+// frames, rewrites the thirteen frames it knows (keeping each frame's flags, text encoding,
+// and the language and description of COMM and the description of WXXX), copies every
+// other frame byte for byte in its place, adds the known frames that were missing just
+// before the padding, and keeps the padding. A file without a tag gets NewTagSkeleton, an
+// empty tag of the chosen version and encoding, which then goes through the same walk.
+// Thus the write mode and the unsynchronisation flag only shape new tags.
+//
+// Sizes and unsynchronisation follow each version's standard: v2.3 frame sizes are plain
+// big-endian and unsynchronisation applies to the whole tag (frame sizes count the bytes
+// before it); v2.4 frame sizes are syncsafe, count the stored bytes, and unsynchronisation
+// is per frame (format flag 0x02). A frame in encoding 0 (CP932) whose new text has no CP932
+// form is written in UTF-16 (v2.3) or UTF-8 (v2.4) instead, so no character is lost. The
+// WXXX URL is ISO-8859-1; other characters are percent-encoded as UTF-8.
+//
+// On disk the change is crash-safe (see SafeFile.h): when the new tag fits the old tag's
+// space it is written over it in place, padded to the same size; otherwise the new file is
+// written beside the old one and renamed over it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mp3/CMp3Info.h"
+
+// The items of the tag editor's mode box (and the "unicode" setting that preselects one).
+enum class Id3v2WriteMode : uint8_t {
+    V23 = 0,       // "v2.3"          version 3, encoding 0 (CP932)
+    V23Utf16 = 1,  // "v2.3(UTF-16)"  version 3, encoding 1 (UTF-16 with byte-order mark)
+    V24 = 2,       // "v2.4"          version 4, encoding 0
+    V24Utf16 = 3,  // "v2.4(UTF-16)"  version 4, encoding 1
+    V24Utf8 = 4,   // "v2.4(UTF-8)"   version 4, encoding 3 (UTF-8)
+};
+
+enum class Id3v2WriteResult : uint8_t {
+    Ok = 0,
+    Failed = 1,          // nothing changed (also: a tag this writer may not rewrite)
+    NewFrameFailed = 2,  // kept for the editor's table; this writer never gives it
+    TagRemoved = 3,      // kept for the editor's table; this writer never gives it
+    DeleteFailed = 4,    // deleting failed; nothing changed
+};
+
+// The editor's message for a non-zero result ("" for Ok).
+const char* Id3v2WriteResultMessage(Id3v2WriteResult result);
+
+// Four bytes holding 7 bits each, most significant first.
+std::string EncodeSyncsafe(uint32_t value);
+
+// Unsynchronisation: a 0x00 is inserted after every 0xFF that is followed by 0x00 or by a
+// byte whose top three bits are set, and after a 0xFF that ends the data (what follows it is
+// not known). UnsyncInsertCount is the number of bytes UnsyncCopy adds.
+size_t UnsyncInsertCount(std::string_view plain);
+std::string UnsyncCopy(std::string_view plain);
+
+// The empty tag a file without a tag is given: header and the twelve kinds of known frame,
+// each with an empty text, all in the mode's version and encoding, with flags 0x80 and
+// unsynchronised bodies when unsync is set. 147 bytes for modes 0, 2 and 4, 153 for modes 1
+// and 3, 155 for modes 1 and 3 unsynchronised. No padding.
+std::string NewTagSkeleton(Id3v2WriteMode mode, bool unsync);
+
+// The new tag for oldTag (the whole old tag region: header, body and a v2.4 footer, or a
+// skeleton) with the twelve text fields of fields. When allowInPlace is set and the new tag
+// fits oldTag's size, the result is padded to exactly that size; otherwise it keeps the old
+// padding (10 zero bytes when there was none). An extended header and a footer are dropped
+// (their CRC and flags would no longer be true). nullopt when the tag cannot be rewritten:
+// not v2.3/v2.4, or a frame with flags the writer cannot preserve.
+std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& fields,
+                                       bool allowInPlace);
+
+// Writes the ID3v2 text fields of info into the file at info.path, or deletes the file's
+// ID3v2 tag. mode and unsync are used only when the file has no tag. A v2.2 tag, a tag with
+// v2UnsupportedFlags, or one whose frames this writer cannot preserve is refused (Failed);
+// deleting is always possible. On success info's v2TagSize, v2Version, v2Unsync, hasV2 and
+// fileSize describe the file as written.
+Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode, bool unsync);
