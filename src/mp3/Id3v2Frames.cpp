@@ -17,14 +17,18 @@ bool AllZero(std::string_view s) {
 }
 
 // True when a frame whose body ends at next leaves the walk on a sound spot: the end of
-// the body, padding, or the header of another frame.
+// the body, padding, or the header of another frame whose size (in either form) fits.
 bool LandsOnBoundary(const ByteSource& body, uint64_t next) {
     if (next > body.size()) return false;
-    if (next == body.size()) return true;
-    const size_t n = std::min<size_t>(4, body.size() - size_t(next));
+    const size_t left = body.size() - size_t(next);
+    if (left == 0) return true;
     std::string probe;
-    if (!body.ReadAt(size_t(next), n, probe)) return false;
-    return AllZero(probe) || (n == 4 && IsFrameId(probe));
+    if (!body.ReadAt(size_t(next), std::min<size_t>(kHeaderSize, left), probe)) return false;
+    if (probe[0] == 0) return AllZero(probe.substr(0, std::min<size_t>(4, probe.size())));
+    if (probe.size() < kHeaderSize || !IsFrameId(probe)) return false;
+    const unsigned char* size = Bytes(probe) + 4;
+    const size_t room = left - kHeaderSize;
+    return DecodeBigEndian32(size) <= room || DecodeSyncsafe(size) <= room;
 }
 
 bool IsUtf16Encoding(uint8_t encoding) { return encoding != 0 && encoding != 3; }

@@ -133,7 +133,7 @@ size_t MpegFrameHeader::xingOffset() const {
     const bool mono = channelMode == 3;
     const size_t sideInfo = mpegVersion == 1 ? (mono ? kSideInfoMpeg1Mono : kSideInfoMpeg1)
                                              : (mono ? kSideInfoMpeg2Mono : kSideInfoMpeg2);
-    return 4 + (hasCrc ? 2 : 0) + sideInfo;
+    return 4 + sideInfo;
 }
 
 bool IsFrameSync(const unsigned char* b) {
@@ -225,7 +225,7 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
 
     // Frame search: the first of kFrameSearchPositions positions that holds a frame sync
     // decides. Enough bytes are read to also cover the Xing header of a frame found last.
-    const size_t wanted = kFrameSearchPositions - 1 + 4 + 2 + kSideInfoMpeg1 + kXingBytes;
+    const size_t wanted = kFrameSearchPositions - 1 + 4 + kSideInfoMpeg1 + 2 + kXingBytes;
     if (audioStart >= fileSize) return AnalyzeResult::NotMpeg;
     const size_t available = std::min<uint64_t>(wanted, fileSize - audioStart);
     if (!file.ReadAt(audioStart, available, bytes)) return AnalyzeResult::NotMpeg;
@@ -251,7 +251,12 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
 
     const size_t xingPos = framePos + frame.xingOffset();
     if (xingPos + kXingBytes > available) return AnalyzeResult::NotMpeg;
-    const std::string_view xing(bytes.data() + xingPos, kXingBytes);
+    std::string_view xing(bytes.data() + xingPos, kXingBytes);
+    auto isVbrTag = [](std::string_view b) { return b.substr(0, 4) == "Xing" || b.substr(0, 4) == "Info"; };
+    if (!isVbrTag(xing) && frame.hasCrc && xingPos + 2 + kXingBytes <= available) {
+        const std::string_view afterCrc(bytes.data() + xingPos + 2, kXingBytes);
+        if (isVbrTag(afterCrc)) xing = afterCrc;
+    }
     uint32_t frameCount = 0;
     if (xing.substr(0, 4) == "Xing") {
         if (id3v2::DecodeBigEndian32(Bytes(xing) + 4) & kXingFrameCountFlag) {

@@ -29,7 +29,10 @@ struct MpegFrameHeader {
 
     // Samples per Layer III frame: 1152 for MPEG-1, 576 for MPEG-2 and MPEG-2.5.
     uint32_t samplesPerFrame() const { return mpegVersion == 1 ? 1152 : 576; }
-    // Offset of a Xing/"Info" header from the frame start: header, CRC, side information.
+    // Offset of a Xing/"Info" header from the frame start: the 4 header bytes and the side
+    // information. The Xing layout places it there even when a CRC follows the header
+    // (LAME writes it so); some writers count the 2 CRC bytes as well, so a frame with a
+    // CRC is also looked at 2 bytes further on.
     size_t xingOffset() const;
 };
 

@@ -1,0 +1,105 @@
+// redoz3uduruv-tag info: analyses MP3 files and prints one JSON object per file and line
+// holding the analysis result and every field of CMp3Info.
+
+#include <iostream>
+#include <sstream>
+
+#include "TagTool.h"
+#include "mp3/Mp3Analyzer.h"
+
+namespace {
+
+class JsonObject {
+public:
+    JsonObject& Num(const char* key, uint64_t value) {
+        Key(key);
+        out_ << value;
+        return *this;
+    }
+    JsonObject& Str(const char* key, const std::string& value) {
+        Key(key);
+        out_ << tagtool::JsonString(value);
+        return *this;
+    }
+    std::string Finish() { return out_.str() + "}"; }
+
+private:
+    void Key(const char* key) {
+        out_ << (first_ ? "{" : ",") << tagtool::JsonString(key) << ":";
+        first_ = false;
+    }
+    std::ostringstream out_;
+    bool first_ = true;
+};
+
+std::string InfoJson(const CMp3Info& m, AnalyzeResult result) {
+    JsonObject j;
+    j.Str("path", m.path).Num("result", uint8_t(result));
+    j.Num("lengthSeconds", m.lengthSeconds).Num("fileSize", m.fileSize);
+    j.Num("v2Version", m.v2Version).Num("v2TagSize", m.v2TagSize);
+    j.Num("mpegVersion", m.mpegVersion).Num("bitrate", m.bitrate).Num("sampleRate", m.sampleRate);
+    j.Num("channelMode", m.channelMode).Num("copyrightBit", m.copyrightBit);
+    j.Num("originalBit", m.originalBit).Num("infoFrame320", m.infoFrame320);
+    j.Num("v2Unsync", m.v2Unsync).Num("v2UnsupportedFlags", m.v2UnsupportedFlags);
+    j.Num("v2Encoding", m.v2Encoding);
+    j.Str("v1Title", m.v1Title).Str("v1Artist", m.v1Artist).Str("v1Album", m.v1Album);
+    j.Str("v1Year", m.v1Year).Str("v1Comment", m.v1Comment);
+    j.Num("v1Track", m.v1Track).Num("v1Genre", m.v1Genre);
+    j.Str("v2Title", m.v2Title).Str("v2Artist", m.v2Artist).Str("v2Album", m.v2Album);
+    j.Str("v2Year", m.v2Year).Str("v2Genre", m.v2Genre).Str("v2Comment", m.v2Comment);
+    j.Str("v2Track", m.v2Track).Str("v2Composer", m.v2Composer);
+    j.Str("v2OrigArtist", m.v2OrigArtist).Str("v2Copyright", m.v2Copyright);
+    j.Str("v2Url", m.v2Url).Str("v2EncodedBy", m.v2EncodedBy);
+    j.Num("hasV1", m.hasV1).Num("hasV2", m.hasV2);
+    return j.Finish();
+}
+
+int RunInfo(const std::vector<std::string>& args) {
+    TagReadLevel level = TagReadLevel::Full;
+    bool presetNoGenre = false;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--level") {
+            const std::string value = i + 1 < args.size() ? args[++i] : "";
+            if (value == "none") {
+                level = TagReadLevel::None;
+            } else if (value == "basic") {
+                level = TagReadLevel::Basic;
+            } else if (value == "full") {
+                level = TagReadLevel::Full;
+            } else {
+                std::cerr << "--level には none、basic、full のいずれかを指定してください\n";
+                return 2;
+            }
+        } else if (a == "--v1genre") {
+            presetNoGenre = true;
+        } else if (a == "--") {
+            files.insert(files.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "不明なオプションです: " << a << "\n";
+            return 2;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "ファイルを指定してください\n";
+        return 2;
+    }
+    bool allOk = true;
+    for (const auto& path : files) {
+        CMp3Info info;
+        if (presetNoGenre) info.v1Genre = CMp3Info::kV1GenreNone;
+        const AnalyzeResult result = AnalyzeFile(info, path, level);
+        allOk = allOk && result == AnalyzeResult::Ok;
+        std::cout << InfoJson(info, result) << "\n";
+    }
+    return allOk ? 0 : 1;
+}
+
+const tagtool::Registrar kInfo(
+    "info", "info [--level none|basic|full] [--v1genre] ファイル...", RunInfo);
+
+}  // namespace
