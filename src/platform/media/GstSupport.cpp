@@ -1,0 +1,228 @@
+#include "platform/media/GstSupport.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/audio/audio.h>
+
+#include <memory>
+#include <mutex>
+
+#include "platform/media/AudioOutput.h"
+#include "platform/media/WavWriter.h"
+
+namespace media {
+namespace {
+
+bool HasFactory(const char* name) {
+    GstElementFactory* factory = gst_element_factory_find(name);
+    if (!factory) return false;
+    gst_object_unref(factory);
+    return true;
+}
+
+bool HasMp3Decoder() {
+    GList* decoders = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO, GST_RANK_MARGINAL);
+    GstCaps* mp3 = gst_caps_from_string("audio/mpeg, mpegversion=(int)1, layer=(int)3");
+    GList* usable = gst_element_factory_list_filter(decoders, mp3, GST_PAD_SINK, FALSE);
+    const bool found = usable != nullptr;
+    gst_plugin_feature_list_free(usable);
+    gst_plugin_feature_list_free(decoders);
+    gst_caps_unref(mp3);
+    return found;
+}
+
+// Hands every buffer the appsink receives to the WAV writer.
+GstFlowReturn OnNewSample(GstAppSink* sink, gpointer user) {
+    auto* writer = static_cast<std::shared_ptr<WavWriter>*>(user);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample) return GST_FLOW_EOS;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        (*writer)->Append(map.data, map.size);
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+void DeleteWriterRef(gpointer user) { delete static_cast<std::shared_ptr<WavWriter>*>(user); }
+
+GstElement* MakeWavSinkBin(const std::string& path) {
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!convert || !resample || !filter || !sink) {
+        for (GstElement* e : {convert, resample, filter, sink})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
+    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT,
+                                        kOutputRate, "channels", G_TYPE_INT, kOutputChannels, "layout",
+                                        G_TYPE_STRING, "interleaved", nullptr);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(sink, "sync", FALSE, "max-buffers", 8u, "drop", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks,
+                               new std::shared_ptr<WavWriter>(WavWriter::ForPath(path)), DeleteWriterRef);
+    gst_bin_add_many(GST_BIN(bin), convert, resample, filter, sink, nullptr);
+    gst_element_link_many(convert, resample, filter, sink, nullptr);
+    GstPad* target = gst_element_get_static_pad(convert, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
+    gst_object_unref(target);
+    return bin;
+}
+
+}  // namespace
+
+bool GstStackReady(std::string* why) {
+    static std::once_flag once;
+    static bool initialised = false;
+    static std::string initError;
+    std::call_once(once, [] {
+        GError* error = nullptr;
+        initialised = gst_init_check(nullptr, nullptr, &error);
+        if (!initialised) initError = error ? error->message : "GStreamer could not be initialised";
+        if (error) g_error_free(error);
+    });
+    auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    if (!initialised) return fail(initError);
+    for (const char* name : {"filesrc", "decodebin", "playbin", "audioconvert", "audioresample", "capsfilter"})
+        if (!HasFactory(name)) return fail(std::string("GStreamer element missing: ") + name);
+    static const bool hasDecoder = HasMp3Decoder();
+    if (!hasDecoder) return fail("no GStreamer decoder for MP3 is installed");
+    const char* sink = "autoaudiosink";
+    switch (AudioOutputFromEnvironment().kind) {
+    case AudioOutputKind::Default: sink = "autoaudiosink"; break;
+    case AudioOutputKind::Null: sink = "fakesink"; break;
+    case AudioOutputKind::Wav: sink = "appsink"; break;
+    }
+    if (!HasFactory(sink)) return fail(std::string("GStreamer element missing: ") + sink);
+    return true;
+}
+
+GstElement* MakeAudioOutputBin() {
+    const AudioOutputChoice choice = AudioOutputFromEnvironment();
+    switch (choice.kind) {
+    case AudioOutputKind::Null: {
+        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+        if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+        return sink;
+    }
+    case AudioOutputKind::Wav: return MakeWavSinkBin(choice.wavPath);
+    case AudioOutputKind::Default: break;
+    }
+    return gst_element_factory_make("autoaudiosink", nullptr);
+}
+
+std::string FileUriForPath(const std::string& path) {
+    gchar* absolute = g_path_is_absolute(path.c_str()) ? g_strdup(path.c_str())
+                                                       : g_canonicalize_filename(path.c_str(), nullptr);
+    gchar* uri = g_filename_to_uri(absolute, nullptr, nullptr);
+    g_free(absolute);
+    std::string result = uri ? uri : "";
+    g_free(uri);
+    return result;
+}
+
+void DrainBus(GstBus* bus, BusState& state) {
+    while (GstMessage* message = gst_bus_pop_filtered(
+               bus, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+            state.endOfStream = true;
+        } else {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            state.error = true;
+            state.errorText = error ? error->message : "stream error";
+            if (error) g_error_free(error);
+        }
+        gst_message_unref(message);
+    }
+}
+
+namespace {
+constexpr GstClockTime kStateTimeout = 10 * GST_SECOND;
+}
+
+PipelineDriver::PipelineDriver(GstElement* pipeline)
+    : pipeline_(GST_ELEMENT(gst_object_ref_sink(pipeline))), bus_(gst_element_get_bus(pipeline_)) {}
+
+PipelineDriver::~PipelineDriver() {
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_object_unref(bus_);
+    gst_object_unref(pipeline_);
+}
+
+bool PipelineDriver::WaitForState(GstState wanted) {
+    GstState current = GST_STATE_VOID_PENDING;
+    const GstStateChangeReturn r = gst_element_get_state(pipeline_, &current, nullptr, kStateTimeout);
+    DrainBus(bus_, bus_state_);
+    return r != GST_STATE_CHANGE_FAILURE && r != GST_STATE_CHANGE_ASYNC && current == wanted &&
+           !bus_state_.error;
+}
+
+bool PipelineDriver::Preroll() {
+    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        DrainBus(bus_, bus_state_);
+        return false;
+    }
+    return WaitForState(GST_STATE_PAUSED);
+}
+
+bool PipelineDriver::Play() {
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
+    DrainBus(bus_, bus_state_);
+    return !bus_state_.error;
+}
+
+bool PipelineDriver::Pause() {
+    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return false;
+    // An ended stream does not preroll again; it simply stays where it ended.
+    if (bus_state_.endOfStream) return true;
+    return WaitForState(GST_STATE_PAUSED);
+}
+
+bool PipelineDriver::SeekMs(uint64_t positionMs) {
+    if (!Pause() && !bus_state_.endOfStream) return false;
+    const gint64 target = static_cast<gint64>(positionMs) * GST_MSECOND;
+    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), target))
+        return false;
+    bus_state_.endOfStream = false;
+    return WaitForState(GST_STATE_PAUSED);
+}
+
+bool PipelineDriver::QueryPositionMs(uint64_t& positionMs) {
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) || position < 0) return false;
+    positionMs = static_cast<uint64_t>(position / GST_MSECOND);
+    return true;
+}
+
+bool PipelineDriver::QueryDurationMs(uint64_t& durationMs) {
+    gint64 duration = 0;
+    if (!gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) || duration < 0) return false;
+    durationMs = static_cast<uint64_t>(duration / GST_MSECOND);
+    return true;
+}
+
+bool PipelineDriver::Ended() {
+    DrainBus(bus_, bus_state_);
+    return bus_state_.endOfStream;
+}
+
+bool PipelineDriver::Failed() {
+    DrainBus(bus_, bus_state_);
+    return bus_state_.error;
+}
+
+}  // namespace media

@@ -1,0 +1,68 @@
+#pragma once
+// What the media-control and filter-graph layers share on GStreamer: initialising the
+// library once, checking that the elements an MP3 needs are installed, and building
+// the audio output element that REDOZ3UDURUV_AUDIO chooses.
+
+#include <gst/gst.h>
+
+#include <string>
+
+namespace media {
+
+// Initialises GStreamer once per process and checks for a file source, an MPEG-1
+// Layer III decoder, the converters and the sink of the current output choice.
+// Returns false (with a reason) when any of them is missing.
+bool GstStackReady(std::string* why = nullptr);
+
+// A new floating sink bin for the current output choice, taking any raw audio:
+// default → autoaudiosink, null → fakesink synchronised to the clock (real time),
+// wav:PATH → our WAV writer, unsynchronised (as fast as the decoder goes).
+// Returns nullptr when an element is missing.
+GstElement* MakeAudioOutputBin();
+
+// "file:///…" for a local path: spaces, '%', '#', '?' and non-ASCII bytes are escaped.
+// Relative paths are taken from the current directory.
+std::string FileUriForPath(const std::string& path);
+
+// Error and end-of-stream bookkeeping from a bus, read without a main loop.
+struct BusState {
+    bool endOfStream = false;
+    bool error = false;
+    std::string errorText;
+};
+// Pops every pending message of the bus and folds it into state.
+void DrainBus(GstBus* bus, BusState& state);
+
+// Owns one pipeline and drives it without a main loop: state changes wait for their
+// completion (bounded), end-of-stream and errors are read from the bus when asked.
+class PipelineDriver {
+public:
+    explicit PipelineDriver(GstElement* pipeline);  // takes the (floating or owned) reference
+    ~PipelineDriver();
+    PipelineDriver(const PipelineDriver&) = delete;
+    PipelineDriver& operator=(const PipelineDriver&) = delete;
+
+    GstElement* Pipeline() const { return pipeline_; }
+    // Brings the pipeline to PAUSED with its first audio ready; false when the file
+    // cannot be decoded (unknown type, damaged, no audio) or the output fails.
+    bool Preroll();
+    bool Play();
+    bool Pause();
+    // Flushing, sample-accurate seek; the pipeline is paused and prerolled afterwards.
+    bool SeekMs(uint64_t positionMs);
+    // Position and length in milliseconds; nothing when the pipeline cannot tell.
+    bool QueryPositionMs(uint64_t& positionMs);
+    bool QueryDurationMs(uint64_t& durationMs);
+    // Reads the bus; true once the stream has played to its end since the last seek.
+    bool Ended();
+    bool Failed();
+
+private:
+    bool WaitForState(GstState wanted);
+
+    GstElement* pipeline_;
+    GstBus* bus_;
+    BusState bus_state_;
+};
+
+}  // namespace media
