@@ -1,0 +1,479 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "WriterTestFiles.h"
+#include "mp3/Id3v2Frames.h"
+#include "mp3/Id3v2Writer.h"
+#include "mp3/Mp3Analyzer.h"
+
+using namespace writertest;
+
+namespace {
+
+// One frame of a tag as stored: identifier, flags, the stored frame (header and body) and
+// its payload with unsynchronisation undone.
+struct Frame {
+    std::string id;
+    uint8_t status = 0;
+    uint8_t format = 0;
+    std::string raw;
+    std::string payload;
+};
+
+struct ParsedTag {
+    id3v2::TagHeader header;
+    std::vector<Frame> frames;
+    std::string padding;  // everything after the last frame
+};
+
+ParsedTag ParseTag(const std::string& file) {
+    ParsedTag tag;
+    auto header = id3v2::ParseTagHeader(file.substr(0, 10));
+    if (!header) return tag;
+    tag.header = *header;
+    std::string body = file.substr(10, header->bodySize);
+    if (header->version == 3 && header->unsync()) body = id3v2::UndoUnsync(body);
+    id3v2::MemorySource source(body);
+    size_t end = 0;
+    id3v2::WalkFrames(source, *header, [&](const id3v2::FrameRef& ref) {
+        Frame f{ref.header.id, ref.header.status, ref.header.format,
+                body.substr(ref.headerOffset, 10 + ref.header.size), ""};
+        f.payload = id3v2::FramePayload(*header, ref.header, body.substr(ref.bodyOffset, ref.header.size)).value_or("");
+        tag.frames.push_back(f);
+        end = ref.bodyOffset + ref.header.size;
+        return true;
+    });
+    tag.padding = body.substr(end);
+    return tag;
+}
+
+std::vector<std::string> Ids(const ParsedTag& tag) {
+    std::vector<std::string> ids;
+    for (const auto& f : tag.frames) ids.push_back(f.id);
+    return ids;
+}
+
+const Frame* Find(const ParsedTag& tag, const std::string& id) {
+    for (const auto& f : tag.frames) {
+        if (f.id == id) return &f;
+    }
+    return nullptr;
+}
+
+std::string Bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) s += static_cast<char>(b);
+    return s;
+}
+
+// A v2.3 frame with a plain size.
+std::string Frame23(const std::string& id, const std::string& body, int status = 0, int format = 0) {
+    uint32_t n = static_cast<uint32_t>(body.size());
+    return id + Bytes({int(n >> 24), int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF), status, format}) +
+           body;
+}
+
+std::string Tag23(const std::string& frames, size_t padding, int flags = 0) {
+    return "ID3" + Bytes({3, 0, flags}) + EncodeSyncsafe(static_cast<uint32_t>(frames.size() + padding)) + frames +
+           std::string(padding, '\0');
+}
+
+void SetAllFields(CMp3Info& info, const std::string& prefix) {
+    info.v2Title = prefix + "Title";
+    info.v2Artist = prefix + "Artist";
+    info.v2Album = prefix + "Album";
+    info.v2Year = "2024";
+    info.v2Genre = "(13)";
+    info.v2Comment = prefix + "Comment";
+    info.v2Track = "3/12";
+    info.v2Composer = prefix + "Composer";
+    info.v2OrigArtist = prefix + "Orig";
+    info.v2Copyright = prefix + "Copyright";
+    info.v2Url = "http://example.com/x";
+    info.v2EncodedBy = prefix + "Enc";
+}
+
+TEST(Id3v2Bytes, SyncsafeAndUnsynchronisation) {
+    EXPECT_EQ(EncodeSyncsafe(19990), Bytes({0x00, 0x01, 0x1C, 0x16}));  // a 20,000-byte tag
+    EXPECT_EQ(EncodeSyncsafe(127), Bytes({0, 0, 0, 0x7F}));
+    EXPECT_EQ(EncodeSyncsafe(129), Bytes({0, 0, 1, 1}));
+
+    const std::pair<std::string, std::string> cases[] = {
+        {Bytes({0xFF, 0xE0}), Bytes({0xFF, 0x00, 0xE0})},
+        {Bytes({0xFF, 0x00}), Bytes({0xFF, 0x00, 0x00})},
+        {Bytes({0xFF, 0xFE, 0x41}), Bytes({0xFF, 0x00, 0xFE, 0x41})},
+        {Bytes({0xFF, 0x41, 0xFF, 0xDF}), Bytes({0xFF, 0x41, 0xFF, 0xDF})},
+        {Bytes({0x41, 0xFF}), Bytes({0x41, 0xFF, 0x00})},  // a final 0xFF: what follows is unknown
+        {Bytes({0xFF, 0xFF}), Bytes({0xFF, 0x00, 0xFF, 0x00})},
+    };
+    for (const auto& [plain, stored] : cases) {
+        EXPECT_EQ(UnsyncCopy(plain), stored);
+        EXPECT_EQ(UnsyncInsertCount(plain), stored.size() - plain.size());
+        EXPECT_EQ(id3v2::UndoUnsync(stored), plain);
+    }
+    const std::string audio = MakeAudio(5, 7);
+    EXPECT_EQ(id3v2::UndoUnsync(UnsyncCopy(audio)), audio);
+}
+
+TEST(NewTagSkeleton, SizesVersionsAndEncodings) {
+    struct Case {
+        Id3v2WriteMode mode;
+        bool unsync;
+        size_t size;
+        uint8_t version;
+        uint8_t encoding;
+    };
+    const Case cases[] = {
+        {Id3v2WriteMode::V23, false, 147, 3, 0},      {Id3v2WriteMode::V23Utf16, false, 153, 3, 1},
+        {Id3v2WriteMode::V24, false, 147, 4, 0},      {Id3v2WriteMode::V24Utf16, false, 153, 4, 1},
+        {Id3v2WriteMode::V24Utf8, false, 147, 4, 3},  {Id3v2WriteMode::V23Utf16, true, 155, 3, 1},
+        {Id3v2WriteMode::V24Utf16, true, 155, 4, 1},  {Id3v2WriteMode::V23, true, 147, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " unsync " << c.unsync);
+        const std::string skeleton = NewTagSkeleton(c.mode, c.unsync);
+        EXPECT_EQ(skeleton.size(), c.size);
+        EXPECT_EQ(skeleton[3], char(c.version));
+        EXPECT_EQ(uint8_t(skeleton[5]), c.unsync ? 0x80 : 0);
+        ParsedTag tag = ParseTag(skeleton);
+        const std::vector<std::string> expected{"TIT2", "TPE1", "TALB", c.version == 4 ? "TDRC" : "TYER",
+                                                "TCON", "COMM", "TRCK", "TCOM", "TOPE", "TCOP", "WXXX", "TENC"};
+        EXPECT_EQ(Ids(tag), expected);
+        for (const auto& f : tag.frames) EXPECT_EQ(uint8_t(f.payload[0]), c.encoding) << f.id;
+        EXPECT_EQ(tag.padding, "");
+        if (c.unsync && c.encoding == 1) EXPECT_NE(skeleton.find(Bytes({0xFF, 0x00, 0xFE})), std::string::npos);
+    }
+}
+
+TEST(RenderId3v2, Utf16FrameSizesAroundTheSyncsafeLimit) {
+    // 61 two-byte characters: body 1 + 2 + 122 + 2 = 127 bytes; 62 give 129.
+    struct Case {
+        Id3v2WriteMode mode;
+        size_t chars;
+        std::string sizeBytes;
+    };
+    const Case cases[] = {
+        {Id3v2WriteMode::V24Utf16, 61, Bytes({0, 0, 0, 0x7F})},
+        {Id3v2WriteMode::V24Utf16, 62, Bytes({0, 0, 1, 1})},  // v2.4: syncsafe
+        {Id3v2WriteMode::V23Utf16, 62, Bytes({0, 0, 0, 0x81})},  // v2.3: plain
+    };
+    for (const auto& c : cases) {
+        CMp3Info info;
+        for (size_t i = 0; i < c.chars; ++i) info.v2Title += "あ";
+        auto tag = RenderId3v2(NewTagSkeleton(c.mode, false), info, false);
+        ASSERT_TRUE(tag);
+        EXPECT_EQ(tag->substr(10, 4), "TIT2");
+        EXPECT_EQ(tag->substr(14, 4), c.sizeBytes) << c.chars;
+    }
+}
+
+class Id3v2WriterTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.file("song.mp3");
+    std::string audio = MakeAudio(30);
+
+    CMp3Info Record() {
+        CMp3Info info;
+        EXPECT_EQ(AnalyzeFile(info, path, TagReadLevel::Full), AnalyzeResult::Ok);
+        return info;
+    }
+};
+
+TEST_F(Id3v2WriterTest, NewEmptyTagHoldsTwelveFramesAndTenBytesOfPadding) {
+    WriteAll(path, audio);
+    CMp3Info info = Record();
+    ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+    const std::string file = ReadAll(path);
+    ParsedTag tag = ParseTag(file);
+    ASSERT_EQ(tag.frames.size(), 12u);
+    size_t frameBytes = 0;
+    for (const auto& f : tag.frames) {
+        EXPECT_EQ(f.payload[0], '\0') << f.id;
+        frameBytes += f.raw.size();
+    }
+    EXPECT_EQ(tag.padding, std::string(10, '\0'));
+    EXPECT_EQ(tag.header.bodySize, frameBytes + 10);
+    EXPECT_EQ(file.substr(10 + tag.header.bodySize), audio);
+    EXPECT_EQ(info.v2TagSize, 10 + tag.header.bodySize);
+}
+
+// Every mode, with and without unsynchronisation, and texts in CP932, outside CP932, and
+// longer than 127 and 255 bytes: mutagen and our reader read back what was written; a
+// second write (now rewriting the existing tag) does too; the audio is never touched.
+TEST_F(Id3v2WriterTest, RoundTripsThroughMutagenAndOurReader) {
+    const std::string longJapanese = [] {
+        std::string s;
+        for (int i = 0; i < 50; ++i) s += "長";  // 150 bytes UTF-8, 100 CP932, 100 UTF-16
+        return s;
+    }();
+    for (int mode = 0; mode <= 4; ++mode) {
+        for (bool unsync : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " unsync " << unsync);
+            WriteAll(path, audio);
+            CMp3Info info = Record();
+            SetAllFields(info, "");
+            info.v2Title = "日本語のタイトル";                     // CP932
+            info.v2Artist = "Ελληνικά 😀 한국어 ÿ";                 // outside CP932
+            info.v2Album = std::string(300, 'a');                  // over 255 bytes
+            info.v2Comment = longJapanese + longJapanese;          // 300 bytes UTF-8
+            info.v2Composer = std::string(130, 'c');               // over 127 bytes
+            info.v2Url = "http://example.com/ä?q=日本";
+            ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode(mode), unsync), Id3v2WriteResult::Ok);
+            const std::string urlAsWritten = "http://example.com/ä?q=%E6%97%A5%E6%9C%AC";
+
+            for (int round = 0; round < 2; ++round) {
+                const std::string file = ReadAll(path);
+                ASSERT_EQ(file.substr(file.size() - audio.size()), audio);
+                const std::string year = (mode >= 2) ? "TDRC" : "TYER";
+                auto check = MutagenCheck(
+                    path, {"version=" + std::string(mode >= 2 ? "4" : "3"), "TIT2=" + info.v2Title,
+                           "TPE1=" + info.v2Artist, "TALB=" + info.v2Album, year + "=" + info.v2Year,
+                           "TCON=" + info.v2Genre, "COMM=" + info.v2Comment, "TRCK=" + info.v2Track,
+                           "TCOM=" + info.v2Composer, "TOPE=" + info.v2OrigArtist, "TCOP=" + info.v2Copyright,
+                           "WXXX=" + urlAsWritten, "TENC=" + info.v2EncodedBy, "count:COMM=1"});
+                EXPECT_EQ(check.exitCode, 0) << check.output;
+
+                CMp3Info read = Record();
+                EXPECT_EQ(read.v2Title, info.v2Title);
+                EXPECT_EQ(read.v2Artist, info.v2Artist);
+                EXPECT_EQ(read.v2Album, info.v2Album);
+                EXPECT_EQ(read.v2Year, info.v2Year);
+                EXPECT_EQ(read.v2Genre, info.v2Genre);
+                EXPECT_EQ(read.v2Comment, info.v2Comment);
+                EXPECT_EQ(read.v2Track, info.v2Track);
+                EXPECT_EQ(read.v2Composer, info.v2Composer);
+                EXPECT_EQ(read.v2OrigArtist, info.v2OrigArtist);
+                EXPECT_EQ(read.v2Copyright, info.v2Copyright);
+                EXPECT_EQ(read.v2Url, urlAsWritten);
+                EXPECT_EQ(read.v2EncodedBy, info.v2EncodedBy);
+                EXPECT_EQ(read.v2UnsupportedFlags, 0);
+                EXPECT_EQ(read.v2Unsync, unsync ? 1 : 0);
+
+                // Second round: shorter texts rewrite the existing tag in place.
+                const size_t sizeBefore = file.size();
+                read.v2Title = "短い";
+                read.v2Artist = "x";
+                read.v2Album = "Album 2";
+                read.v2Url = "http://example.com/ä?q=日本";
+                info = read;
+                ASSERT_EQ(WriteId3v2(read, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+                if (round == 0) EXPECT_EQ(ReadAll(path).size(), sizeBefore);
+            }
+        }
+    }
+}
+
+TEST_F(Id3v2WriterTest, ExistingFramesKeepEncodingFlagsAndDescriptions) {
+    // v2.4 UTF-8 title, a CP932 comment with description "d1" and a UTF-16 one with "d2",
+    // a TXXX between them, a WXXX with description, 100 bytes of padding, no TCOM etc.
+    auto frame24 = [](const std::string& id, const std::string& body) {
+        return id + EncodeSyncsafe(static_cast<uint32_t>(body.size())) + Bytes({0, 0}) + body;
+    };
+    const std::string txxx = frame24("TXXX", Bytes({0}) + "key" + Bytes({0}) + "value");
+    const std::string frames = frame24("TIT2", Bytes({3}) + "old") +
+                               frame24("COMM", Bytes({0}) + "jpn" + "d1" + Bytes({0}) + "old") + txxx +
+                               frame24("COMM", Bytes({1}) + "eng" + Bytes({0xFF, 0xFE, 'd', 0, '2', 0, 0, 0}) +
+                                                   Bytes({0xFF, 0xFE, 'o', 0, 0, 0})) +
+                               frame24("WXXX", Bytes({0}) + "site" + Bytes({0}) + "http://old");
+    const std::string tag = "ID3" + Bytes({4, 0, 0}) + EncodeSyncsafe(static_cast<uint32_t>(frames.size() + 100)) +
+                            frames + std::string(100, '\0');
+    WriteAll(path, tag + audio);
+    CMp3Info info = Record();
+    SetAllFields(info, "新しい");
+    ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+
+    const std::string file = ReadAll(path);
+    ParsedTag written = ParseTag(file);
+    EXPECT_EQ(written.header.version, 4);
+    EXPECT_THAT(Ids(written), testing::ElementsAre("TIT2", "COMM", "TXXX", "COMM", "WXXX", "TPE1", "TALB", "TDRC",
+                                                   "TCON", "TRCK", "TCOM", "TOPE", "TCOP", "TENC"));
+    EXPECT_EQ(written.frames[0].payload[0], '\x03');  // UTF-8 kept although the mode says v2.3
+    EXPECT_EQ(written.frames[2].raw, txxx);
+    EXPECT_EQ(written.frames[1].payload.substr(0, 6), Bytes({0}) + "jpnd1");
+    EXPECT_EQ(written.frames[3].payload.substr(0, 12),
+              Bytes({1}) + "eng" + Bytes({0xFF, 0xFE, 'd', 0, '2', 0, 0, 0}));
+    EXPECT_EQ(written.frames[4].payload.substr(0, 6), Bytes({0}) + "site" + Bytes({0}));
+    EXPECT_EQ(written.padding, std::string(100, '\0'));  // no room in place: padding kept
+    EXPECT_EQ(file.substr(file.size() - audio.size()), audio);
+
+    auto check = MutagenCheck(path, {"COMM=新しいComment|新しいComment", "COMMDESC=d1|d2", "count:COMM=2",
+                                     "count:TXXX=1", "TIT2=新しいTitle", "TCOM=新しいComposer"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+// Tags written by other programs (mutagen with padding, ffmpeg without) keep every frame we
+// do not know byte for byte and in place, APIC pictures included.
+TEST_F(Id3v2WriterTest, ForeignTagsKeepUnknownFramesByteForByte) {
+    std::vector<std::string> files;
+    for (const char* v : {"3", "4"}) {
+        const std::string out = dir.file(std::string("mutagen") + v + ".mp3");
+        WriteAll(out, audio);
+        auto made = RunProcess(
+            {"/usr/bin/python3", "-c",
+             "import sys\n"
+             "from mutagen.id3 import ID3, TIT2, TXXX, APIC, COMM, TPE1\n"
+             "t = ID3()\n"
+             "t.add(TIT2(encoding=1, text='Old title'))\n"
+             "t.add(TXXX(encoding=3, desc='replaygain', text='-3 dB'))\n"
+             "t.add(APIC(encoding=0, mime='image/png', type=3, desc='c', data=bytes(range(256))*8))\n"
+             "t.add(COMM(encoding=1, lang='eng', desc='one', text='c1'))\n"
+             "t.add(COMM(encoding=1, lang='deu', desc='two', text='c2'))\n"
+             "t.add(TPE1(encoding=0, text='Someone'))\n"
+             "t.save(sys.argv[1], v2_version=int(sys.argv[2]), padding=lambda info: 2000)\n",
+             out, v});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        files.push_back(out);
+    }
+    for (const char* name : {"ffmpeg_v23.mp3", "ffmpeg_v24.mp3"}) {
+        const std::string copy = dir.file(name);
+        WriteAll(copy, ReadAll(std::string(REDOZ_TESTDATA_DIR) + "/mp3write/" + name));
+        files.push_back(copy);
+    }
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        const std::string before = ReadAll(file);
+        const ParsedTag old = ParseTag(before);
+        const std::string oldAudio = before.substr(10 + old.header.totalSize() - 10);
+        CMp3Info info;
+        info.path = file;
+        ASSERT_EQ(AnalyzeFile(info, file, TagReadLevel::Full), AnalyzeResult::Ok);
+        info.v2Title = "New title";
+        ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+
+        const std::string after = ReadAll(file);
+        const ParsedTag now = ParseTag(after);
+        EXPECT_EQ(after.substr(after.size() - oldAudio.size()), oldAudio);
+        // The old frames come first, in their order; unknown ones unchanged.
+        ASSERT_GE(now.frames.size(), old.frames.size());
+        for (size_t i = 0; i < old.frames.size(); ++i) {
+            EXPECT_EQ(now.frames[i].id, old.frames[i].id);
+            if (old.frames[i].id == "TXXX" || old.frames[i].id == "APIC" || old.frames[i].id == "TSSE") {
+                EXPECT_EQ(now.frames[i].raw, old.frames[i].raw) << old.frames[i].id;
+            }
+            if (old.frames[i].id == "TPE1" || old.frames[i].id == "COMM") {
+                // Known frames rewritten with the same text are identical too (text + terminator
+                // may differ only in a terminator other taggers leave out).
+                EXPECT_EQ(now.frames[i].payload.substr(0, 4), old.frames[i].payload.substr(0, 4));
+            }
+        }
+        auto check = MutagenCheck(file, {"TIT2=New title", "count:APIC=1", "count:TXXX=1"});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+    }
+}
+
+TEST_F(Id3v2WriterTest, OverlongUnknownFrameBecomesPadding) {
+    // TIT2, then a frame claiming 5,000 bytes inside a tag of 60 bytes of body.
+    const std::string broken = "XXXX" + Bytes({0, 0, 0x13, 0x88, 0, 0}) + "partial";
+    const std::string frames = Frame23("TIT2", Bytes({0}) + "old") + broken;
+    WriteAll(path, Tag23(frames, 60 - frames.size()) + audio);
+    CMp3Info info = Record();
+    info.v2Title = "new";
+    ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+    const std::string file = ReadAll(path);
+    ParsedTag tag = ParseTag(file);
+    EXPECT_EQ(tag.frames.size(), 12u);
+    EXPECT_EQ(tag.padding.substr(0, broken.size()), broken);  // kept, but only as padding
+    EXPECT_EQ(file.substr(file.size() - audio.size()), audio);
+    auto check = MutagenCheck(path, {"TIT2=new"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+TEST_F(Id3v2WriterTest, DeleteRemovesExactlyTheTag) {
+    const std::string frames = Frame23("TIT2", Bytes({0}) + "t");
+    WriteAll(path, Tag23(frames, 2048 - 10 - frames.size()) + audio);
+    CMp3Info info = Record();
+    ASSERT_EQ(info.v2TagSize, 2048u);
+    ASSERT_EQ(WriteId3v2(info, true, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+    EXPECT_EQ(ReadAll(path), audio);
+    EXPECT_EQ(info.v2TagSize, 0u);
+}
+
+TEST_F(Id3v2WriterTest, RefusesTagsItMayNotRewriteButDeletesThem) {
+    struct Case {
+        const char* name;
+        std::string tag;
+    };
+    const Case cases[] = {
+        {"v2.2", "ID3" + Bytes({2, 0, 0}) + EncodeSyncsafe(20) + "TT2" + Bytes({0, 0, 4, 0}) + "abc" +
+                     std::string(10, '\0')},
+        {"read-only frame", Tag23(Frame23("TIT2", Bytes({0}) + "t", 0x20), 10)},
+        {"compressed frame", Tag23(Frame23("TXXX", Bytes({0, 0, 0, 9}) + "xxxxxx", 0, 0x80), 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, c.tag + audio);
+        CMp3Info info = Record();
+        CMp3Info sane = info;
+        sane.v2Version = 3;
+        sane.v2UnsupportedFlags = 0;  // the writer checks the file itself too
+        sane.v2Title = "x";
+        EXPECT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Failed);
+        EXPECT_EQ(WriteId3v2(sane, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Failed);
+        EXPECT_EQ(ReadAll(path), c.tag + audio);
+        EXPECT_EQ(WriteId3v2(info, true, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+        EXPECT_EQ(ReadAll(path), audio);
+    }
+}
+
+TEST_F(Id3v2WriterTest, RewriteKeepsPermissionsAndSymlinks) {
+    WriteAll(path, audio);
+    chmod(path.c_str(), 0640);
+    const std::string link = dir.file("link.mp3");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    CMp3Info info;
+    ASSERT_EQ(AnalyzeFile(info, link, TagReadLevel::Full), AnalyzeResult::Ok);
+    info.v2Title = "via link";
+    ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V24Utf8, false), Id3v2WriteResult::Ok);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Record().v2Title, "via link");
+    // Nothing but the two names is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST_F(Id3v2WriterTest, ReadOnlyFileAndFullDiskLeaveTheFileUnchanged) {
+    const std::string frames = Frame23("TIT2", Bytes({0}) + "t");
+    const std::string original = Tag23(frames, 20) + audio;
+    WriteAll(path, original);
+    auto runChild = [&](const std::function<void()>& setup, const std::string& title) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setup();
+            CMp3Info info;
+            if (AnalyzeFile(info, path, TagReadLevel::Full) != AnalyzeResult::Ok) _exit(3);
+            info.v2Title = title;
+            _exit(WriteId3v2(info, false, Id3v2WriteMode::V23, false) == Id3v2WriteResult::Failed ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto fullDisk = [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {original.size() / 2, original.size() / 2};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    EXPECT_EQ(runChild(fullDisk, std::string(100, 'L')), 0);  // the rewrite path
+    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+
+    chmod(path.c_str(), 0444);
+    chmod(dir.path().c_str(), 0777);  // the folder stays writable: a rename would succeed
+    auto unprivileged = [] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    };
+    EXPECT_EQ(runChild(unprivileged, "s"), 0);                       // in place
+    EXPECT_EQ(runChild(unprivileged, std::string(100, 'L')), 0);     // rewrite
+    EXPECT_EQ(ReadAll(path), original);
+}
+
+}  // namespace
