@@ -1,0 +1,52 @@
+// redoz3uduruv-tag text: prints the song text of each file, as the list window shows it.
+#include <iostream>
+
+#include "TagTool.h"
+#include "mp3/Mp3Analyzer.h"
+#include "songlist/SongList.h"
+#include "songlist/SongText.h"
+
+namespace {
+
+int RunText(const std::vector<std::string>& args) {
+    std::string format = SongList::kDefaultMusicinfo;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--format") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "--format の後に書式を指定してください\n";
+                return 2;
+            }
+            format = args[++i];
+        } else if (a == "--") {
+            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "不明なオプションです: " << a << "\n";
+            return 2;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "ファイルを指定してください\n";
+        return 2;
+    }
+    const uint8_t flags = ParseMusicinfo(format);
+    bool allOk = true;
+    for (const std::string& path : files) {
+        CMp3Info info;
+        if (AnalyzeFile(info, path, TagReadLevel::Basic) != AnalyzeResult::Ok) {
+            std::cerr << "読み込めませんでした: " << path << "\n";
+            allOk = false;
+            continue;
+        }
+        std::cout << BuildSongText(info, format, flags) << "\n";
+    }
+    return allOk ? 0 : 1;
+}
+
+const tagtool::Registrar kText("text", "text [--format 書式] ファイル...", RunText);
+
+}  // namespace
