@@ -49,6 +49,10 @@ public:
     // List window: reset the display state after the list was emptied (top 0, selection row
     // -1, thumb cache -1, drags and button repeat off).
     virtual void ResetListDisplay() {}
+    // List window: forget the cached scroll thumb (an append starts).
+    virtual void ResetListThumb() {}
+    // Both windows: repaint now (a dialog has just closed over them).
+    virtual void RepaintNow() {}
 };
 
 // The player window's periodic timer. While started, the window calls
@@ -159,14 +163,21 @@ public:
     // Command "リストからすべて削除".
     void DeleteAll();
 
+    int32_t songCount() const;
+
 private:
+    void ShowError(const char* text);
     void KillTimer();
     void StartTimer();
+    void EnsureShuffleOrder();
+    uint16_t ShuffleEntry(int32_t pos) const;
     int32_t LocateInShuffle() const;
-    void RemoveFromShuffleOrder(int32_t index, int32_t countBefore);
-    int RandomDraw();
-    void AdvanceNextOnce(bool& again);
-    void AdvancePreviousOnce(bool& again);
+    // PlayIndex; on failure the song becomes current and NextSong tries the following ones.
+    void PlayOrSkip(int32_t index);
+    // Counts one attempt of an advance; false (after the message, with the list cleared)
+    // once every song has been tried.
+    bool CountAttempt();
+    void RemoveFromShuffle(int32_t index, int32_t countBefore);
 
     SongList& list_;
     CMp3Info& currentInfo_;

@@ -1,0 +1,146 @@
+#pragma once
+// A scripted engine, a recording view and a steppable timer for the controller tests.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mp3/CMp3Info.h"
+#include "playback/PlaybackController.h"
+#include "playback/PlaybackEngine.h"
+#include "songlist/MessageSink.h"
+#include "songlist/SongList.h"
+
+// Answers every call with the scripted result and remembers what it was asked.
+class FakeEngine : public PlaybackEngine {
+public:
+    std::set<std::string> unopenable;  // paths whose Open fails
+    uint8_t stopResult = 0, pauseResult = 0, resumeResult = 0, playResult = 0;
+    int32_t position = 0;
+    uint8_t ended = 0;
+
+    std::string openPath;                 // empty when nothing is open
+    std::vector<std::string> opened;      // every path Open was asked for
+    std::vector<uint64_t> playFrom;       // every PlayFrom position
+
+    uint8_t Init() override { return 0; }
+    int32_t GetPositionSeconds() override { return position; }
+    uint8_t HasEnded() override { return ended; }
+    uint8_t Open(const std::string& path) override {
+        opened.push_back(path);
+        if (unopenable.count(path)) return 1;
+        openPath = path;
+        ended = 0;
+        return 0;
+    }
+    void Close() override { openPath.clear(); }
+    uint8_t PlayFrom(uint64_t positionMs) override {
+        playFrom.push_back(positionMs);
+        return playResult;
+    }
+    uint8_t Stop() override { return stopResult; }
+    uint8_t Pause() override { return pauseResult; }
+    uint8_t Resume() override { return resumeResult; }
+};
+
+class RecordingView : public PlaybackView {
+public:
+    int refreshPlayer = 0, refreshList = 0, scrollSteps = 0, listResets = 0, showCurrent = 0;
+    int lastTitleState = -1;
+    void RefreshPlayer() override { ++refreshPlayer; }
+    void UpdateTitleText(uint8_t state) override { lastTitleState = state; }
+    void ScrollTextStep() override { ++scrollSteps; }
+    void ShowCurrentInList() override { ++showCurrent; }
+    void RefreshList(bool) override { ++refreshList; }
+    void ResetListDisplay() override { ++listResets; }
+};
+
+class FakeTimer : public PlaybackTimer {
+public:
+    bool running = false;
+    int starts = 0;
+    void Start(int periodMs) override {
+        EXPECT_EQ(periodMs, 200);
+        running = true;
+        ++starts;
+    }
+    void Stop() override { running = false; }
+};
+
+// Draws taken in turn from a fixed sequence (repeated when it runs out).
+inline PlaybackController::RandomSource Draws(std::vector<int> values) {
+    auto state = std::make_shared<std::pair<std::vector<int>, size_t>>(std::move(values), 0);
+    return [state] {
+        auto& [v, i] = *state;
+        const int value = v[i % v.size()];
+        ++i;
+        return value;
+    };
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    RecordingMessageSink sink;
+    SongList list{sink};
+    CMp3Info current;
+    PlaybackController c{list, current, sink};
+    FakeEngine* engine = nullptr;
+    RecordingView view;
+    FakeTimer timer;
+
+    void SetUp() override {
+        auto owned = std::make_unique<FakeEngine>();
+        engine = owned.get();
+        c.SetEngine(std::move(owned));
+        c.SetView(&view);
+        c.SetTimer(&timer);
+        // Songs are 200 s long; a path containing "320info" starts with an "Info" frame.
+        c.SetAnalyzer([](CMp3Info& info, const std::string& path, TagReadLevel) {
+            info.lengthSeconds = 200;
+            info.fileSize = 200 * 1024;
+            info.infoFrame320 = path.find("320info") != std::string::npos ? 1 : 0;
+            return AnalyzeResult::Ok;
+        });
+    }
+
+    static std::string PathOf(int i) { return "/music/song" + std::to_string(i) + ".mp3"; }
+
+    // Appends songs count .. count + n - 1 as a load would.
+    void Load(int n) {
+        const int first = list.songCount();
+        for (int i = first; i < first + n; ++i) {
+            CMp3Info r;
+            r.path = PathOf(i);
+            r.lengthSeconds = 200;
+            r.fileSize = 200 * 1024;
+            r.v2Title = "title" + std::to_string(i);
+            r.v2Artist = "artist";
+            r.hasV2 = 1;
+            list.AppendSong(r);
+        }
+    }
+
+    void Unopenable(std::initializer_list<int> indexes) {
+        for (int i : indexes) engine->unopenable.insert(PathOf(i));
+    }
+
+    // Opens song `index` and leaves it in `state` (0 stopped, 1 playing, 2 paused).
+    void OpenIn(int index, uint8_t state) {
+        ASSERT_EQ(c.PlayIndex(index), 0);
+        if (state == 0) c.StopPlayback();
+        if (state == 2) c.PauseToggle();
+        ASSERT_EQ(c.playState, state);
+        sink.messages.clear();
+    }
+
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& m : sink.messages) texts.push_back(m.text);
+        return texts;
+    }
+};
