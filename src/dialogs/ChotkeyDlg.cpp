@@ -1,0 +1,144 @@
+#include "dialogs/ChotkeyDlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "dialogs/DialogCommon.h"
+#include "dialogs/HotkeyValue.h"
+#include "dialogs/KeyCaptureEdit.h"
+
+const std::array<const char*, ChotkeyDlg::kRows> ChotkeyDlg::kActionNames = {
+    "再生", "停止", "一時停止", "前の曲へ", "次の曲へ", "リピート", "シャッフル", "ファイルを開く", "フォルダを開く"};
+const std::array<const char*, ChotkeyDlg::kRows> ChotkeyDlg::kSettingKeys = {
+    "play", "stop", "pause", "back", "next", "repeat", "shuffle", "file", "folder"};
+
+ChotkeyDlg::ChotkeyDlg(std::array<uint32_t, kRows>& stored, bool hotkeysEnabled, Hooks hooks,
+                       MessageSink& messages, QWidget* parent)
+    : QDialog(parent), stored_(stored), enabled_(hotkeysEnabled), hooks_(std::move(hooks)),
+      messages_(messages) {
+    dialogs::ApplyDialogFont(this);
+    setWindowTitle(QStringLiteral("グローバルホットキー設定"));
+    if (enabled_ && hooks_.unregisterHotkeys) hooks_.unregisterHotkeys();
+
+    list_ = new QTreeWidget(this);
+    list_->setColumnCount(2);
+    list_->setHeaderLabels({QStringLiteral("処理"), QStringLiteral("ホットキー")});
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setAllColumnsShowFocus(true);
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionsMovable(false);
+    list_->setColumnWidth(0, 150);
+    list_->setColumnWidth(1, 150);
+    list_->setMinimumSize(306, 200);
+    for (int r = 0; r < kRows; ++r) {
+        working_[static_cast<size_t>(r)] = stored_[static_cast<size_t>(r)];
+        auto* item = new QTreeWidgetItem(list_);
+        item->setText(0, QString::fromUtf8(kActionNames[static_cast<size_t>(r)]));
+    }
+
+    capture_ = new KeyCaptureEdit(this);
+    auto* change = new QPushButton(QStringLiteral("変更"), this);
+    auto* revert = new QPushButton(QStringLiteral("元に戻す"), this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    for (QPushButton* b : {change, revert, ok, cancel}) b->setAutoDefault(false);
+    ok->setDefault(true);
+
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QStringLiteral("ホットキー"), this));
+    keyRow->addWidget(capture_, 1);
+    keyRow->addWidget(change);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(revert);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addLayout(keyRow);
+    layout->addLayout(buttons);
+
+    // Each row's text comes from the capture control, so fill it row by row.
+    for (int r = 0; r < kRows; ++r)
+        list_->topLevelItem(r)->setText(1, ShowHotkey(working_[static_cast<size_t>(r)]));
+    list_->setCurrentItem(list_->topLevelItem(0));
+    list_->setFocus();
+    ShowHotkey(working_[0]);
+
+    // Clicks and arrow keys both move the current row; the control follows it.
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item) ShowHotkey(working_[static_cast<size_t>(list_->indexOfTopLevelItem(item))]);
+    });
+    connect(change, &QPushButton::clicked, this, &ChotkeyDlg::OnChange);
+    connect(revert, &QPushButton::clicked, this, &ChotkeyDlg::OnRevert);
+    connect(ok, &QPushButton::clicked, this, &ChotkeyDlg::OnOk);
+    connect(cancel, &QPushButton::clicked, this, &ChotkeyDlg::reject);
+}
+
+QString ChotkeyDlg::ShowHotkey(uint32_t value) {
+    capture_->setHotkey(hotkey::StoredToCapture(value));
+    return capture_->text();
+}
+
+int ChotkeyDlg::selectedRow() const {
+    const auto selected = list_->selectedItems();
+    return selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.front());
+}
+
+void ChotkeyDlg::OnChange() {
+    const int row = selectedRow();
+    if (row < 0) return;
+    working_[static_cast<size_t>(row)] = hotkey::CaptureToStored(capture_->hotkey());
+    list_->topLevelItem(row)->setText(1, QString::fromStdString(hotkey::CaptureText(capture_->hotkey())));
+}
+
+void ChotkeyDlg::OnRevert() {
+    for (int r = 0; r < kRows; ++r) {
+        working_[static_cast<size_t>(r)] = stored_[static_cast<size_t>(r)];
+        list_->topLevelItem(r)->setText(1, ShowHotkey(working_[static_cast<size_t>(r)]));
+    }
+    const int row = selectedRow();
+    ShowHotkey(row >= 0 ? working_[static_cast<size_t>(row)] : 0);
+}
+
+void ChotkeyDlg::OnOk() {
+    for (int i = 0; i < kRows; ++i)
+        for (int j = i + 1; j < kRows; ++j)
+            if (working_[static_cast<size_t>(i)] != 0 && working_[static_cast<size_t>(i)] == working_[static_cast<size_t>(j)]) {
+                messages_.Show("同じキーが設定されている箇所があります", kTitleProgram, MsgIcon::Information);
+                return;
+            }
+    for (int r = 0; r < kRows; ++r) {
+        const size_t i = static_cast<size_t>(r);
+        if (working_[i] != stored_[i]) {
+            if (hooks_.writeKey) hooks_.writeKey(r, working_[i]);
+            stored_[i] = working_[i];
+        }
+    }
+    if (enabled_ && hooks_.registerHotkeys) hooks_.registerHotkeys();
+    closing_ = true;
+    accept();
+}
+
+void ChotkeyDlg::reject() {
+    if (!closing_ && enabled_ && hooks_.registerHotkeys) hooks_.registerHotkeys();
+    closing_ = true;
+    QDialog::reject();
+}
+
+void ChotkeyDlg::keyPressEvent(QKeyEvent* e) {
+    // Enter is no dialog key here: it never presses OK.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
