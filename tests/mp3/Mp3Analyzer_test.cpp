@@ -1,0 +1,287 @@
+#include "mp3/Mp3Analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include "Mp3TestBytes.h"
+
+using namespace std::string_literals;
+using namespace mp3test;
+
+namespace {
+
+TEST(Mp3Analyzer, DecodesFrameHeaderFields) {
+    const struct {
+        const char* name;
+        uint8_t b1, b2, b3;
+        uint8_t version, layer;
+        bool crc;
+        uint16_t bitrate, sampleRate;
+        uint8_t channelMode, copyright, original;
+    } cases[] = {
+        {"mpeg1 128 44.1 joint", 0xFB, 0x90, 0x44, 1, 3, false, 128, 44100, 1, 0, 1},
+        {"mpeg1 320 48 stereo crc", 0xFA, 0xE4, 0x08, 1, 3, true, 320, 48000, 0, 1, 0},
+        {"mpeg1 32 32k mono", 0xFB, 0x18, 0xC0, 1, 3, false, 32, 32000, 3, 0, 0},
+        {"mpeg1 free format", 0xFB, 0x00, 0x80, 1, 3, false, 0, 44100, 2, 0, 0},
+        {"reserved version is mpeg1", 0xEB, 0x90, 0x00, 1, 3, false, 128, 44100, 0, 0, 0},
+        {"mpeg2 160 22.05", 0xF3, 0xE0, 0xC0, 2, 3, false, 160, 22050, 3, 0, 0},
+        {"mpeg2 8 16k", 0xF3, 0x18, 0x00, 2, 3, false, 8, 16000, 0, 0, 0},
+        {"mpeg2.5 8 8k", 0xE3, 0x18, 0xC4, 3, 3, false, 8, 8000, 3, 0, 1},
+        {"mpeg2.5 11.025", 0xE3, 0x10, 0x00, 3, 3, false, 8, 11025, 0, 0, 0},
+        {"layer II", 0xFD, 0x90, 0x00, 1, 2, false, 128, 44100, 0, 0, 0},
+        {"layer I", 0xFF, 0x90, 0x00, 1, 1, false, 128, 44100, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const unsigned char b[4] = {0xFF, c.b1, c.b2, c.b3};
+        ASSERT_TRUE(IsFrameSync(b)) << c.name;
+        const MpegFrameHeader h = DecodeMpegHeader(b);
+        EXPECT_EQ(h.mpegVersion, c.version) << c.name;
+        EXPECT_EQ(h.layer, c.layer) << c.name;
+        EXPECT_EQ(h.hasCrc, c.crc) << c.name;
+        EXPECT_EQ(h.bitrate, c.bitrate) << c.name;
+        EXPECT_EQ(h.sampleRate, c.sampleRate) << c.name;
+        EXPECT_EQ(h.channelMode, c.channelMode) << c.name;
+        EXPECT_EQ(h.copyrightBit, c.copyright) << c.name;
+        EXPECT_EQ(h.originalBit, c.original) << c.name;
+    }
+}
+
+TEST(Mp3Analyzer, SyncNeedsElevenBitsAndNoReservedIndex) {
+    const struct {
+        std::string b;
+        bool sync;
+    } cases[] = {
+        {"\xFF\xFB\x90\x44"s, true}, {"\xFF\xE3\x18\xC4"s, true},
+        {"\xFF\xDB\x90\x44"s, false},  // only 10 sync bits
+        {"\xFE\xFB\x90\x44"s, false},
+        {"\xFF\xFB\xF0\x44"s, false},  // bitrate index 15
+        {"\xFF\xFB\x9C\x44"s, false},  // sampling index 3
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFrameSync(reinterpret_cast<const unsigned char*>(c.b.data())), c.sync);
+}
+
+TEST(Mp3Analyzer, FrameSearchCoversExactly4095Positions) {
+    const struct {
+        std::string prefix;
+        size_t junk;
+        AnalyzeResult result;
+    } cases[] = {
+        {"", 0, AnalyzeResult::Ok},
+        {"", 4094, AnalyzeResult::Ok},
+        {"", 4095, AnalyzeResult::NotMpeg},
+        {Tag(3, "", 0, 1000), 4094, AnalyzeResult::Ok},  // counted from the end of the tag
+        {Tag(3, "", 0, 1000), 4095, AnalyzeResult::NotMpeg},
+    };
+    for (const auto& c : cases) {
+        CMp3Info info;
+        const std::string bytes = c.prefix + std::string(c.junk, '\x11') + MpegFrame() + MpegFrame();
+        EXPECT_EQ(AnalyzeBytes(info, bytes), c.result) << c.prefix.size() << "+" << c.junk;
+    }
+}
+
+TEST(Mp3Analyzer, TagHeaderIsRecordedAndSearchStartsAfterIt) {
+    CMp3Info info;
+    // A sync pattern inside the tag must not be found: the search starts at 1010.
+    std::string tag = Tag(3, "", 0x80, 1000);
+    tag[500] = '\xFF', tag[501] = '\xFD';  // a Layer II header would fail the file
+    ASSERT_EQ(AnalyzeBytes(info, tag + MpegFrame(), TagReadLevel::None), AnalyzeResult::Ok);
+    EXPECT_EQ(info.v2TagSize, 1010u);
+    EXPECT_EQ(info.v2Version, 3);
+    EXPECT_EQ(info.v2Unsync, 1);
+
+    CMp3Info v24;
+    ASSERT_EQ(AnalyzeBytes(v24, Tag(3, "", 0, 10, /*revision*/ 1) + MpegFrame()), AnalyzeResult::Ok);
+    EXPECT_EQ(v24.v2Version, 4);
+}
+
+TEST(Mp3Analyzer, FirstQualifyingPositionDecides) {
+    CMp3Info info;
+    // A Layer II pattern in the junk before the real frame fails the file.
+    EXPECT_EQ(AnalyzeBytes(info, "ab\xFF\xFD\x90\x00"s + MpegFrame()), AnalyzeResult::NotMpeg);
+    EXPECT_EQ(info.mpegVersion, 1);  // set before the layer was checked
+    // Reserved indexes do not qualify; the search goes on to the real frame.
+    CMp3Info skipped;
+    EXPECT_EQ(AnalyzeBytes(skipped, "\xFF\xFB\xF0\x00\xFF\xFB\x9C\x00"s + MpegFrame()), AnalyzeResult::Ok);
+    EXPECT_EQ(skipped.bitrate, 128);
+    // Too short to hold the bytes where a Xing header would be.
+    CMp3Info shortFile;
+    EXPECT_EQ(AnalyzeBytes(shortFile, MpegFrame(30)), AnalyzeResult::NotMpeg);
+    CMp3Info empty;
+    EXPECT_EQ(AnalyzeBytes(empty, ""), AnalyzeResult::NotMpeg);
+    CMp3Info tagOnly;
+    EXPECT_EQ(AnalyzeBytes(tagOnly, Tag(3, Frame(3, "TIT2", "\0a"s))), AnalyzeResult::NotMpeg);
+    EXPECT_EQ(tagOnly.v2TagSize, 22u);
+}
+
+struct LengthCase {
+    const char* name;
+    std::string bytes;
+    uint32_t lengthSeconds;
+    uint16_t bitrate;
+    uint8_t infoFrame320;
+};
+
+TEST(Mp3Analyzer, LengthFromXingOrFromAudioBytes) {
+    auto padded = [](std::string s, size_t size) {
+        s.resize(size, '\0');
+        return s;
+    };
+    const std::string v1 = Id3v1("t", "", 0);
+    const std::vector<LengthCase> cases = {
+        {"cbr 4,000,000 bytes", padded(MpegFrame(), 4'000'000), 250, 128, 0},
+        {"cbr counts audio bytes only",
+         padded(Tag(3, "", 0, 990) + MpegFrame(), 4'001'000) + v1, 250, 128, 0},
+        {"xing frames and bytes", WithVbrHeader(MpegFrame(), 36, "Xing", 0x0F, 10000), 261, 999, 0},
+        {"xing frames only", WithVbrHeader(MpegFrame(), 36, "Xing", 0x01, 10000), 261, 999, 0},
+        {"xing without frame count", padded(WithVbrHeader(MpegFrame(), 36, "Xing", 0x0E, 10000), 160'000), 10, 128, 0},
+        {"xing frame count 0", padded(WithVbrHeader(MpegFrame(), 36, "Xing", 0x0F, 0), 160'000), 10, 128, 0},
+        {"info at 320", padded(WithVbrHeader(MpegFrame(1044, 0xFB, 0xE0), 36, "Info", 0x0F, 10000), 400'000), 10, 320, 1},
+        {"info at 192", padded(WithVbrHeader(MpegFrame(627, 0xFB, 0xB0), 36, "Info", 0x0F, 10000), 240'000), 10, 192, 0},
+        // Mono MPEG-1 with CRC: the standard place (4 + 17) and the one after the CRC (23).
+        {"mono crc at 21", WithVbrHeader(MpegFrame(418, 0xFA, 0x90, 0xC0), 21, "Xing", 0x01, 441), 11, 999, 0},
+        {"mono crc at 23", WithVbrHeader(MpegFrame(418, 0xFA, 0x90, 0xC0), 23, "Xing", 0x01, 441), 11, 999, 0},
+        {"stereo crc at 36", WithVbrHeader(MpegFrame(418, 0xFA, 0x90, 0x00), 36, "Xing", 0x01, 441), 11, 999, 0},
+        {"stereo crc at 38", WithVbrHeader(MpegFrame(418, 0xFA, 0x90, 0x00), 38, "Xing", 0x01, 441), 11, 999, 0},
+        // MPEG-2 and 2.5: 9/17 bytes of side information and 576 samples per frame.
+        {"mpeg2 mono at 13", WithVbrHeader(MpegFrame(200, 0xF3, 0x80, 0xC0), 13, "Xing", 0x01, 3828), 99, 999, 0},
+        {"mpeg2 stereo at 21", WithVbrHeader(MpegFrame(200, 0xF3, 0x80, 0x00), 21, "Xing", 0x01, 3828), 99, 999, 0},
+        {"mpeg2.5 at 13", WithVbrHeader(MpegFrame(200, 0xE3, 0x18, 0xC0), 13, "Xing", 0x01, 1000), 72, 999, 0},
+        {"free format", MpegFrame(418, 0xFB, 0x00), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CMp3Info info;
+        ASSERT_EQ(AnalyzeBytes(info, c.bytes, TagReadLevel::None), AnalyzeResult::Ok) << c.name;
+        EXPECT_EQ(info.lengthSeconds, c.lengthSeconds) << c.name;
+        EXPECT_EQ(info.bitrate, c.bitrate) << c.name;
+        EXPECT_EQ(info.infoFrame320, c.infoFrame320) << c.name;
+        EXPECT_EQ(info.fileSize, c.bytes.size()) << c.name;
+    }
+}
+
+TEST(Mp3Analyzer, LevelNoneLeavesTagFieldsUntouched) {
+    const std::string file = Tag(3, Frame(3, "TIT2", "\0new"s), 0x80) + MpegFrame() + Id3v1("v1", "", 5);
+    CMp3Info info;
+    info.v2Title = "old";
+    info.v1Title = "old";
+    info.v1Genre = 255;
+    ASSERT_EQ(AnalyzeBytes(info, file, TagReadLevel::None), AnalyzeResult::Ok);
+    EXPECT_EQ(info.v2Title, "old");
+    EXPECT_EQ(info.v1Title, "old");
+    EXPECT_EQ(info.v1Genre, 255);
+    EXPECT_EQ(info.hasV1, 0);
+    EXPECT_EQ(info.hasV2, 0);
+    EXPECT_EQ(info.v2Version, 3);
+    EXPECT_EQ(info.v2Unsync, 1);
+    EXPECT_GT(info.v2TagSize, 0u);
+}
+
+TEST(Mp3Analyzer, Id3v1FieldsAndTrackForm) {
+    const struct {
+        const char* name;
+        std::string comment30;
+        std::string comment;
+        uint8_t track;
+    } cases[] = {
+        {"v1.1 with track", "hello"s + std::string(23, ' ') + "\0\x05"s, "hello", 5},
+        {"28 spaces zero zero", std::string(28, ' ') + "\0\0"s, "", 0},
+        {"29 bytes", std::string(29, 'c') + " ", std::string(29, 'c'), 9},  // track untouched
+        {"full 30", std::string(30, 'd'), std::string(30, 'd'), 9},
+        {"space before zero kept", "ab \0"s + std::string(26, ' '), "ab ", 9},
+    };
+    for (const auto& c : cases) {
+        CMp3Info info;
+        info.v1Track = 9;
+        ASSERT_TRUE(ReadId3v1(Id3v1("ABC", c.comment30, 13), info)) << c.name;
+        EXPECT_EQ(info.v1Comment, c.comment) << c.name;
+        EXPECT_EQ(info.v1Track, c.track) << c.name;
+        EXPECT_EQ(info.v1Title, "ABC");
+        EXPECT_EQ(info.v1Genre, 13);
+        EXPECT_EQ(info.hasV1, 1);
+    }
+    CMp3Info info;
+    ASSERT_TRUE(ReadId3v1(Id3v1(std::string(30, ' '), "", 255, "\x93\xfa\x96\x7b", "", "98"), info));
+    EXPECT_EQ(info.v1Title, "");
+    EXPECT_EQ(info.v1Artist, "日本");
+    EXPECT_EQ(info.v1Year, "98");
+    CMp3Info none;
+    EXPECT_FALSE(ReadId3v1("TAX" + std::string(125, ' '), none));
+    EXPECT_EQ(none.hasV1, 0);
+}
+
+CMp3Info ReadTag(const std::string& tag, TagReadLevel level = TagReadLevel::Full) {
+    CMp3Info info;
+    EXPECT_EQ(AnalyzeBytes(info, tag + MpegFrame(), level), AnalyzeResult::Ok);
+    return info;
+}
+
+TEST(Mp3Analyzer, FramesFillTheirFieldsByLevel) {
+    const std::string frames =
+        Frame(3, "TIT2", "\0title"s) + Frame(3, "TPE1", "\0artist"s) + Frame(3, "TALB", "\0album"s) +
+        Frame(3, "TYER", "\0" "1999"s) + Frame(3, "COMM", "\0engx\0first"s) + Frame(3, "TRCK", "\0" "3/12"s) +
+        Frame(3, "TCON", "\0(17)Rock"s) + Frame(3, "TCOM", "\0composer"s) + Frame(3, "TOPE", "\0orig"s) +
+        Frame(3, "TCOP", "\0copy"s) + Frame(3, "WXXX", "\0d\0http://u"s) + Frame(3, "TENC", "\0enc"s) +
+        Frame(3, "COMM", "\0eng\0second"s) + Frame(3, "TDRC", "\0" "2001"s) + Frame(3, "TXXX", "\0x\0y"s);
+    const CMp3Info full = ReadTag(Tag(3, frames, 0, 16));
+    EXPECT_EQ(full.v2Title, "title");
+    EXPECT_EQ(full.v2Artist, "artist");
+    EXPECT_EQ(full.v2Album, "album");
+    EXPECT_EQ(full.v2Year, "2001");  // the last of TYER and TDRC wins
+    EXPECT_EQ(full.v2Comment, "second");
+    EXPECT_EQ(full.v2Track, "3/12");
+    EXPECT_EQ(full.v2Genre, "(17)Rock");
+    EXPECT_EQ(full.v2Composer, "composer");
+    EXPECT_EQ(full.v2OrigArtist, "orig");
+    EXPECT_EQ(full.v2Copyright, "copy");
+    EXPECT_EQ(full.v2Url, "http://u");
+    EXPECT_EQ(full.v2EncodedBy, "enc");
+    EXPECT_EQ(full.hasV2, 1);
+
+    const CMp3Info basic = ReadTag(Tag(3, frames), TagReadLevel::Basic);
+    EXPECT_EQ(basic.v2Title, "title");
+    EXPECT_EQ(basic.v2Comment, "second");
+    for (const auto* s : {&basic.v2Genre, &basic.v2Composer, &basic.v2OrigArtist, &basic.v2Copyright,
+                          &basic.v2Url, &basic.v2EncodedBy}) {
+        EXPECT_EQ(*s, "");
+    }
+}
+
+TEST(Mp3Analyzer, EncodingAndFlagsOfTheTag) {
+    const CMp3Info last = ReadTag(Tag(4, Frame(4, "TIT2", "\x03\xe3\x81\x82"s) + Frame(4, "TPE1", "\x01\xff\xfe" "A\0"s)));
+    EXPECT_EQ(last.v2Title, "あ");
+    EXPECT_EQ(last.v2Encoding, 1);  // the last text frame read
+    const CMp3Info oneByte = ReadTag(Tag(4, Frame(4, "TIT2", "\x03"s)));
+    EXPECT_EQ(oneByte.v2Title, "");
+    EXPECT_EQ(oneByte.v2Encoding, 0);
+    // Flags are checked on every frame, also on frames the reader skips.
+    EXPECT_EQ(ReadTag(Tag(3, Frame(3, "APIC", "x", 0x20))).v2UnsupportedFlags, 1);
+    EXPECT_EQ(ReadTag(Tag(3, Frame(3, "TIT2", "\0a"s, 0x40))).v2UnsupportedFlags, 0);
+    const CMp3Info v24u = ReadTag(Tag(4, Frame(4, "TIT2", "\0a\xff\x00"s, 0, 0x02)));
+    EXPECT_EQ(v24u.v2UnsupportedFlags, 1);
+    EXPECT_EQ(v24u.v2Title, "a\xef\xbf\xbd");  // 0xFF alone is not CP932
+    EXPECT_EQ(ReadTag(Tag(4, Frame(4, "TIT2", "\0a"s, 0, 0x02), 0x80)).v2UnsupportedFlags, 0);
+}
+
+TEST(Mp3Analyzer, V22TagIsDetectedButNotRead) {
+    const std::string tag = Tag(2, "TT2\0\0\x03\0ab"s, 0, 10);
+    CMp3Info info;
+    ASSERT_EQ(AnalyzeBytes(info, tag + MpegFrame() + Id3v1("one", "", 1)), AnalyzeResult::Ok);
+    EXPECT_EQ(info.hasV2, 1);
+    EXPECT_EQ(info.v2Version, 2);
+    EXPECT_EQ(info.v2Title, "");
+    EXPECT_EQ(info.v1Title, "one");
+}
+
+TEST(Mp3Analyzer, BogusSizesStayInsideTagAndFile) {
+    // Tag size beyond the file, frame sizes beyond the tag: the frames that fit are read.
+    const std::string frames = Frame(3, "TIT2", "\0ok"s) + "TPE1" + Be32(0x7FFFFFFF) + "\0\0\0x"s;
+    std::string tag = Tag(3, frames);
+    tag.replace(6, 4, Syncsafe(0x0FFFFFFF));
+    CMp3Info info;
+    EXPECT_EQ(AnalyzeBytes(info, tag + MpegFrame()), AnalyzeResult::NotMpeg);
+    CMp3Info framesOnly;
+    const std::string fits = Tag(3, frames, 0, 8);
+    EXPECT_EQ(AnalyzeBytes(framesOnly, fits + MpegFrame()), AnalyzeResult::Ok);
+    EXPECT_EQ(framesOnly.v2Title, "ok");
+    EXPECT_EQ(framesOnly.v2Artist, "");
+}
+
+}  // namespace
