@@ -74,8 +74,9 @@ SongList::SongList(MessageSink& messages) : messages_(messages), analyzer_(Defau
 }
 
 void SongList::SetMusicinfo(const std::string& format) {
-    musicinfo_ = format;
-    musicinfoFlags_ = ParseMusicinfo(format);
+    // The format setting holds at most 499 bytes; a longer one is cut at a character.
+    musicinfo_ = text::CutUtf8(format, kMusicinfoMaxBytes);
+    musicinfoFlags_ = ParseMusicinfo(musicinfo_);
 }
 
 void SongList::SetAnalyzer(Analyzer analyzer) {

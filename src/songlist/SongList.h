@@ -43,6 +43,7 @@ class SongList {
 public:
     static constexpr int32_t songLimit = 999;
     static constexpr const char* kDefaultMusicinfo = "%ar - %ti";
+    static constexpr size_t kMusicinfoMaxBytes = 499;
 
     // Fills a record from a file; AnalyzeFile unless a test injects another.
     using Analyzer = std::function<AnalyzeResult(CMp3Info&, const std::string&, TagReadLevel)>;
@@ -68,7 +69,8 @@ public:
     // "v1genre": 1 presets v1Genre to 255 before every analysis.
     uint8_t v1genre = 0;
     // "musicinfo": the song text format; SetMusicinfo also computes musicinfoFlags
-    // (ParseMusicinfo). Does not rebuild existing texts: see RebuildAllTexts.
+    // (ParseMusicinfo); a format longer than kMusicinfoMaxBytes is cut at a character.
+    // Does not rebuild existing texts: see RebuildAllTexts.
     void SetMusicinfo(const std::string& format);
     const std::string& musicinfo() const { return musicinfo_; }
     uint8_t musicinfoFlags() const { return musicinfoFlags_; }

@@ -269,6 +269,14 @@ TEST_F(SongListTest, RebuildAllTextsUsesCurrentInfoAndKeepsTextsOfVanishedFiles)
     EXPECT_EQ(list.totalSeconds, 60);
 }
 
+TEST_F(SongListTest, MusicinfoIsCutAt499BytesAtACharacter) {
+    list.SetMusicinfo(std::string(498, 'x') + "曲%ti");
+    EXPECT_EQ(list.musicinfo(), std::string(498, 'x'));
+    EXPECT_EQ(list.musicinfoFlags(), 0);
+    list.SetMusicinfo("%fn");
+    EXPECT_EQ(list.musicinfoFlags(), 64);
+}
+
 TEST_F(SongListTest, V1GenrePresetReachesTheAnalyzer) {
     std::vector<uint8_t> seen;
     list.SetAnalyzer([&](CMp3Info& r, const std::string& p, TagReadLevel level) {
