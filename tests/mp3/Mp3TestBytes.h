@@ -72,7 +72,7 @@ inline AnalyzeResult AnalyzeBytes(CMp3Info& info, const std::string& bytes,
 }
 
 // Runs a shell command and returns its standard output; exitCode receives its status.
-inline std::string Run(const std::string& command, int* exitCode = nullptr) {
+inline std::string RunCommand(const std::string& command, int* exitCode = nullptr) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return out;

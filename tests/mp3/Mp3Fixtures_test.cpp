@@ -1,0 +1,216 @@
+// Analysis of real encoder output and real taggers' tags (tests/data/mp3, made by
+// make_fixtures.sh), checked against expected values and against mutagen and ffprobe.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "Mp3TestBytes.h"
+#include "mp3/Mp3Analyzer.h"
+
+using namespace mp3test;
+
+namespace {
+
+struct StreamCase {
+    const char* file;
+    AnalyzeResult result;
+    uint8_t mpegVersion;
+    uint16_t bitrate;
+    uint16_t sampleRate;
+    uint8_t channelMode;
+    uint8_t infoFrame320;
+};
+
+constexpr auto Ok = AnalyzeResult::Ok;
+constexpr auto NotMpeg = AnalyzeResult::NotMpeg;
+
+const StreamCase kStreams[] = {
+    {"cbr128.mp3", Ok, 1, 128, 44100, 1, 0},
+    {"cbr128_crc.mp3", Ok, 1, 128, 44100, 0, 0},
+    {"vbr.mp3", Ok, 1, 999, 44100, 3, 0},
+    {"vbr_mono_crc.mp3", Ok, 1, 999, 44100, 3, 0},
+    {"info320.mp3", Ok, 1, 320, 44100, 1, 1},
+    {"info192.mp3", Ok, 1, 192, 44100, 1, 0},
+    {"mpeg2_mono.mp3", Ok, 2, 999, 22050, 3, 0},
+    {"mpeg25.mp3", Ok, 3, 8, 8000, 3, 0},
+    {"layer2.mp3", NotMpeg, 1, 0, 0, 0, 0},
+    {"junk4094.mp3", Ok, 1, 128, 44100, 1, 0},
+    {"junk4095.mp3", NotMpeg, 0, 0, 0, 0, 0},
+    {"v23_unsync.mp3", Ok, 1, 128, 44100, 1, 0},
+    {"cover_art.mp3", Ok, 1, 128, 44100, 1, 0},
+};
+
+TEST(Mp3Fixtures, StreamFactsOfEncoderOutput) {
+    for (const auto& c : kStreams) {
+        CMp3Info info;
+        EXPECT_EQ(AnalyzeFile(info, FixturePath(c.file), TagReadLevel::Basic), c.result) << c.file;
+        EXPECT_EQ(info.path, FixturePath(c.file));
+        EXPECT_EQ(info.mpegVersion, c.mpegVersion) << c.file;
+        EXPECT_EQ(info.bitrate, c.bitrate) << c.file;
+        EXPECT_EQ(info.sampleRate, c.sampleRate) << c.file;
+        EXPECT_EQ(info.channelMode, c.channelMode) << c.file;
+        EXPECT_EQ(info.infoFrame320, c.infoFrame320) << c.file;
+    }
+}
+
+struct TagCase {
+    const char* file;
+    uint8_t v2Version, v2Unsync, v2Encoding, hasV1;
+    std::string title, artist;
+};
+
+TEST(Mp3Fixtures, TagsOfEveryForm) {
+    const TagCase cases[] = {
+        {"v22.mp3", 2, 0, 0, 1, "", ""},
+        {"v23_unsync.mp3", 3, 1, 0, 0, "ÿÿ unsync", "artist"},
+        {"v24_unsync.mp3", 4, 1, 2, 0, "ÿÿ v24", "アーティスト"},
+        {"utf16_orders.mp3", 4, 0, 1, 0, "大きい", "小さい"},
+        {"v23_syncsafe_sizes.mp3", 3, 0, 0, 0, std::string(299, 'T'), "after"},
+        {"v24_plain_sizes.mp3", 4, 0, 0, 0, std::string(299, 'T'), "after"},
+        {"cover_art.mp3", 4, 0, 2, 0, "with cover", "after the picture"},
+        {"mutagen_v23.mp3", 3, 0, 1, 0, "日本語 ÿ title", "Latin artist"},
+        {"id3v1_cp932.mp3", 0, 0, 0, 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        CMp3Info info;
+        ASSERT_EQ(AnalyzeFile(info, FixturePath(c.file), TagReadLevel::Full), AnalyzeResult::Ok) << c.file;
+        EXPECT_EQ(info.v2Version, c.v2Version) << c.file;
+        EXPECT_EQ(info.hasV2, c.v2Version != 0 ? 1 : 0) << c.file;
+        EXPECT_EQ(info.v2Unsync, c.v2Unsync) << c.file;
+        EXPECT_EQ(info.v2UnsupportedFlags, 0) << c.file;
+        EXPECT_EQ(info.v2Encoding, c.v2Encoding) << c.file;
+        EXPECT_EQ(info.hasV1, c.hasV1) << c.file;
+        EXPECT_EQ(info.v2Title, c.title) << c.file;
+        EXPECT_EQ(info.v2Artist, c.artist) << c.file;
+    }
+    CMp3Info v1;
+    ASSERT_EQ(AnalyzeFile(v1, FixturePath("id3v1_cp932.mp3"), TagReadLevel::Basic), AnalyzeResult::Ok);
+    EXPECT_EQ(v1.v1Title, "日本語の曲名");
+    EXPECT_EQ(v1.v1Artist, "歌手");
+    EXPECT_EQ(v1.v1Album, "アルバム");
+    EXPECT_EQ(v1.v1Year, "1998");
+    EXPECT_EQ(v1.v1Comment, "コメント");
+    EXPECT_EQ(v1.v1Track, 7);
+    EXPECT_EQ(v1.v1Genre, 13);
+}
+
+TEST(Mp3Fixtures, FilesThatCannotBeOpened) {
+    for (const std::string path : {FixturePath("no such file.mp3"), std::string(REDOZ_TESTDATA_DIR) + "/mp3"}) {
+        CMp3Info info;
+        EXPECT_EQ(AnalyzeFile(info, path, TagReadLevel::Full), AnalyzeResult::OpenFailed) << path;
+    }
+}
+
+// "field<TAB>value" lines per file, "--" after each (see mutagen_oracle.py).
+std::vector<std::map<std::string, std::string>> MutagenReading(const std::vector<std::string>& files) {
+    std::string command = "/usr/bin/python3 " + FixturePath("mutagen_oracle.py");
+    for (const auto& f : files) command += " '" + FixturePath(f) + "'";
+    int exitCode = -1;
+    std::istringstream out(RunCommand(command, &exitCode));
+    EXPECT_EQ(exitCode, 0) << command;
+    std::vector<std::map<std::string, std::string>> result(1);
+    for (std::string line; std::getline(out, line);) {
+        if (line == "--") {
+            result.emplace_back();
+            continue;
+        }
+        const size_t tab = line.find('\t');
+        std::string value = line.substr(tab + 1);
+        for (size_t i = 0; (i = value.find('\\', i)) != std::string::npos; ++i) {
+            value.replace(i, 2, value[i + 1] == 'n' ? "\n" : "\\");
+        }
+        result.back()[line.substr(0, tab)] = value;
+    }
+    result.pop_back();
+    return result;
+}
+
+TEST(Mp3Fixtures, TextsEqualMutagensReading) {
+    const std::vector<std::string> files = {"mutagen_v23.mp3", "mutagen_v24.mp3", "ffmpeg_v23.mp3",
+                                            "ffmpeg_v24.mp3",  "cover_art.mp3",   "utf16_orders.mp3",
+                                            "v23_unsync.mp3",  "v24_unsync.mp3",  "v24_plain_sizes.mp3"};
+    const auto oracle = MutagenReading(files);
+    ASSERT_EQ(oracle.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        CMp3Info info;
+        ASSERT_EQ(AnalyzeFile(info, FixturePath(files[i]), TagReadLevel::Full), AnalyzeResult::Ok);
+        const std::map<std::string, std::string> ours = {
+            {"v2Version", std::to_string(info.v2Version)}, {"v2TagSize", std::to_string(info.v2TagSize)},
+            {"v2Title", info.v2Title},       {"v2Artist", info.v2Artist},     {"v2Album", info.v2Album},
+            {"v2Year", info.v2Year},         {"v2Genre", info.v2Genre},       {"v2Comment", info.v2Comment},
+            {"v2Track", info.v2Track},       {"v2Composer", info.v2Composer}, {"v2OrigArtist", info.v2OrigArtist},
+            {"v2Copyright", info.v2Copyright}, {"v2Url", info.v2Url},         {"v2EncodedBy", info.v2EncodedBy},
+        };
+        EXPECT_EQ(ours, oracle[i]) << files[i];
+    }
+}
+
+TEST(Mp3Fixtures, StreamFactsEqualFfprobes) {
+    // One ffprobe per file, all started at once; each output line is prefixed "index:".
+    std::string command;
+    for (size_t i = 0; i < std::size(kStreams); ++i) {
+        if (kStreams[i].result != AnalyzeResult::Ok) continue;
+        command += "(ffprobe -v quiet -select_streams a:0 -show_entries "
+                   "stream=sample_rate,channels,bit_rate:format=duration -of default=nw=1 '" +
+                   FixturePath(kStreams[i].file) + "' | sed 's/^/" + std::to_string(i) + ":/') & ";
+    }
+    std::map<size_t, std::map<std::string, std::string>> probes;
+    std::istringstream lines(RunCommand(command + "wait"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':'), eq = line.find('=');
+        if (colon == std::string::npos || eq == std::string::npos) continue;
+        probes[std::stoul(line.substr(0, colon))][line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
+    }
+    for (size_t i = 0; i < std::size(kStreams); ++i) {
+        const StreamCase& c = kStreams[i];
+        if (c.result != AnalyzeResult::Ok) continue;
+        auto& probe = probes[i];
+        ASSERT_TRUE(probe.count("sample_rate") && probe.count("duration")) << c.file;
+        CMp3Info info;
+        ASSERT_EQ(AnalyzeFile(info, FixturePath(c.file), TagReadLevel::None), AnalyzeResult::Ok);
+        const int sampleRate = std::stoi(probe["sample_rate"]);
+        EXPECT_EQ(info.sampleRate, sampleRate) << c.file;
+        EXPECT_EQ(info.mpegVersion, sampleRate >= 32000 ? 1 : sampleRate >= 16000 ? 2 : 3) << c.file;
+        EXPECT_EQ(info.channelMode == 3, probe["channels"] == "1") << c.file;
+        if (info.bitrate != CMp3Info::kVbrBitrate) {
+            EXPECT_EQ(info.bitrate * 1000, std::stoi(probe["bit_rate"])) << c.file;
+        }
+        EXPECT_NEAR(info.lengthSeconds, std::stod(probe["duration"]), 1.0) << c.file;
+    }
+}
+
+TEST(Mp3Fixtures, TagToolInfoPrintsOneJsonObjectPerFile) {
+    const std::string tool = std::string(REDOZ_BINARY_DIR) + "/tools/redoz3uduruv-tag";
+    int exitCode = -1;
+    const std::string out = RunCommand(tool + " info --level basic --v1genre '" + FixturePath("cbr128.mp3") + "' '" +
+                                    FixturePath("id3v1_cp932.mp3") + "' /nonexistent.mp3",
+                                &exitCode);
+    EXPECT_EQ(exitCode, 1);  // one file was not Ok
+    const std::string jsonFile = testing::TempDir() + "/info.jsonl";
+    std::ofstream(jsonFile) << out;
+    // Every line is JSON with every field; print the fields that differ by file.
+    const std::string summary = RunCommand(
+        "/usr/bin/python3 -c 'import json,sys\n"
+        "keys = [\"path\",\"result\",\"lengthSeconds\",\"fileSize\",\"v2Version\",\"v2TagSize\",\"mpegVersion\","
+        "\"bitrate\",\"sampleRate\",\"channelMode\",\"copyrightBit\",\"originalBit\",\"infoFrame320\",\"v2Unsync\","
+        "\"v2UnsupportedFlags\",\"v2Encoding\",\"v1Title\",\"v1Artist\",\"v1Album\",\"v1Year\",\"v1Comment\","
+        "\"v1Track\",\"v1Genre\",\"v2Title\",\"v2Artist\",\"v2Album\",\"v2Year\",\"v2Genre\",\"v2Comment\","
+        "\"v2Track\",\"v2Composer\",\"v2OrigArtist\",\"v2Copyright\",\"v2Url\",\"v2EncodedBy\",\"hasV1\",\"hasV2\"]\n"
+        "for line in open(sys.argv[1]):\n"
+        "    o = json.loads(line)\n"
+        "    assert list(o) == keys, list(o)\n"
+        "    print(o[\"result\"], o[\"bitrate\"], o[\"v1Genre\"], o[\"v1Title\"])' " + jsonFile);
+    EXPECT_EQ(summary, "0 128 255 \n0 128 13 日本語の曲名\n1 0 255 \n");
+
+    RunCommand(tool + " info --level loud x.mp3 2>/dev/null", &exitCode);
+    EXPECT_EQ(exitCode, 2);
+    RunCommand(tool + " info '" + FixturePath("vbr.mp3") + "' >/dev/null", &exitCode);
+    EXPECT_EQ(exitCode, 0);
+}
+
+}  // namespace
