@@ -55,8 +55,8 @@ double FrameSeconds(uint64_t frames) { return static_cast<double>(frames) / kOut
 
 // Moves the decoder to a whole second. Called by the playback thread with the lock held.
 bool SeekDecoder(Library& lib, int32_t seconds) {
-    const off_t frame = mpg123_timeframe(lib.decoder, static_cast<double>(seconds));
-    if (frame < 0 || mpg123_seek_frame(lib.decoder, frame, SEEK_SET) < 0) return false;
+    // Offsets count output frames, so the seek is sample-exact whatever the file's rate.
+    if (mpg123_seek(lib.decoder, static_cast<off_t>(seconds) * kOutputRate, SEEK_SET) < 0) return false;
     lib.positionFrames = static_cast<uint64_t>(seconds) * kOutputRate;
     return true;
 }

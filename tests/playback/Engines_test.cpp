@@ -1,0 +1,193 @@
+// The three engines for real, on generated MP3 files, with the WAV and null outputs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "EngineTestMedia.h"
+#include "playback/CreateEngine.h"
+#include "playback/DirectShowEngine.h"
+#include "playback/MciEngine.h"
+#include "playback/Vbmp3Engine.h"
+
+using namespace enginetest;
+
+namespace {
+
+const char* Name(EngineKind kind) {
+    switch (kind) {
+    case EngineKind::Mci: return "Mci";
+    case EngineKind::DirectShow: return "DirectShow";
+    case EngineKind::Vbmp3: return "Vbmp3";
+    }
+    return "?";
+}
+
+std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+std::unique_ptr<PlaybackEngine> ReadyEngine(EngineKind kind) {
+    auto engine = CreateEngine(static_cast<uint8_t>(kind));
+    EXPECT_EQ(engine->Init(), 0) << Name(kind);
+    return engine;
+}
+
+// Plays a file from a position to its end into a fresh WAV and returns what was heard.
+Wav PlayToWav(EngineKind kind, const std::string& file, uint64_t fromMs) {
+    std::string name = TestName();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const std::string wavPath = UseWavOutput(name);
+    auto engine = ReadyEngine(kind);
+    const bool opened = engine->Open(Media(file)) == 0;
+    EXPECT_TRUE(opened) << file;
+    EXPECT_EQ(engine->PlayFrom(fromMs), 0);
+    EXPECT_TRUE(opened && WaitFor([&] { return engine->HasEnded() == 1; })) << "the file plays to its end";
+    engine->Stop();
+    engine->Close();
+    engine->Free();
+    engine.reset();
+    Wav wav = ReadWav(wavPath);
+    fs::remove(wavPath);
+    return wav;
+}
+
+}  // namespace
+
+TEST(CreateEngineTest, DllSettingChoosesTheEngine) {
+    struct Case {
+        uint8_t dll;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, "Mci"}, Case{1, "DirectShow"}, Case{2, "Vbmp3"}, Case{3, "Mci"}, Case{5, "Mci"},
+                          Case{255, "Mci"}}) {
+        auto engine = CreateEngine(c.dll);
+        ASSERT_NE(engine, nullptr);
+        const char* actual = dynamic_cast<DirectShowEngine*>(engine.get()) ? "DirectShow"
+                             : dynamic_cast<Vbmp3Engine*>(engine.get()) ? "Vbmp3"
+                             : dynamic_cast<MciEngine*>(engine.get())   ? "Mci"
+                                                                        : "?";
+        EXPECT_STREQ(actual, c.expected) << "dll " << int(c.dll);
+    }
+}
+
+class EngineTest : public ::testing::TestWithParam<EngineKind> {};
+
+INSTANTIATE_TEST_SUITE_P(All, EngineTest,
+                         ::testing::Values(EngineKind::Mci, EngineKind::DirectShow, EngineKind::Vbmp3),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+struct PlayCase {
+    EngineKind engine;
+    const char* file;
+    uint64_t fromMs;
+    double expectedSeconds;  // of audio written from the start position to the end
+    double firstHz;          // tone just after the start position
+    double lastHz;           // tone just before the end
+};
+
+class EnginePlayFromTest : public ::testing::TestWithParam<PlayCase> {};
+
+// Whole-file playback, the sub-second rule of VBMP3, and seeking near the end of a long
+// file (MCI and DirectShow honour milliseconds, VBMP3 whole seconds).
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnginePlayFromTest,
+    ::testing::Values(PlayCase{EngineKind::Mci, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::DirectShow, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Vbmp3, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Mci, "tone3.mp3", 550, 2.45, 440, 440},
+                      PlayCase{EngineKind::DirectShow, "tone3.mp3", 550, 2.45, 440, 440},
+                      PlayCase{EngineKind::Vbmp3, "tone3.mp3", 550, 3.0, 440, 440},
+                      PlayCase{EngineKind::Mci, "tone64.mp3", 61500, 2.5, 440, 880},
+                      PlayCase{EngineKind::DirectShow, "tone64.mp3", 61500, 2.5, 440, 880},
+                      PlayCase{EngineKind::Vbmp3, "tone64.mp3", 61500, 3.0, 440, 880},
+                      PlayCase{EngineKind::Mci, "tone48k.mp3", 1500, 1.5, 440, 440},
+                      PlayCase{EngineKind::DirectShow, "tone48k.mp3", 1500, 1.5, 440, 440},
+                      PlayCase{EngineKind::Vbmp3, "tone48k.mp3", 1500, 2.0, 440, 440},
+                      PlayCase{EngineKind::Mci, "tone22k.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::DirectShow, "tone22k.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Vbmp3, "tone22k.mp3", 0, 3.0, 440, 440}),
+    [](const auto& info) {
+        std::string file = info.param.file;
+        file = file.substr(0, file.find('.'));
+        return std::string(Name(info.param.engine)) + "_" + file + "_from" + std::to_string(info.param.fromMs);
+    });
+
+TEST_P(EnginePlayFromTest, WritesTheAudioFromThePositionToTheEnd) {
+    const PlayCase& c = GetParam();
+    const Wav wav = PlayToWav(c.engine, c.file, c.fromMs);
+    EXPECT_EQ(wav.rate, 44100);
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_NEAR(wav.Seconds(), c.expectedSeconds, 0.08);
+    EXPECT_NEAR(ToneHz(wav, 0.05, 0.3), c.firstHz, 12);
+    EXPECT_NEAR(ToneHz(wav, wav.Seconds() - 0.45, 0.3), c.lastHz, 12);
+}
+
+TEST_P(EngineTest, PathWithSpacesQuotesPercentHashAndJapanesePlays) {
+    const Wav wav = PlayToWav(GetParam(), kOddName, 0);
+    EXPECT_NEAR(wav.Seconds(), 3.0, 0.08);
+    EXPECT_NEAR(ToneHz(wav, 1.0, 1.0), 440, 12);
+}
+
+TEST_P(EngineTest, DamagedOrMissingFileFailsOpenAndTheNextFileStillPlays) {
+    UseNullOutput();
+    auto engine = ReadyEngine(GetParam());
+    for (const char* bad : {"text.mp3", "noise.mp3", "empty.mp3", "no such file.mp3"}) {
+        EXPECT_NE(engine->Open(Media(bad)), 0) << bad;
+        engine->Stop();
+        engine->Close();
+    }
+    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
+    EXPECT_EQ(engine->PlayFrom(2700), 0);
+    EXPECT_EQ(engine->Pause(), 0);
+    EXPECT_EQ(engine->GetPositionSeconds(), 2) << "whole seconds, rounded toward zero";
+    engine->Stop();
+    engine->Close();
+    engine->Free();
+}
+
+// With the null output a file takes its own length of real time; a pause holds the
+// position and resuming continues from it. The time bounds are deliberately loose.
+TEST_P(EngineTest, NullOutputPlaysInRealTimeAndPauseKeepsThePosition) {
+    UseNullOutput();
+    auto engine = ReadyEngine(GetParam());
+    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(engine->PlayFrom(0), 0);
+    ASSERT_TRUE(WaitFor([&] { return engine->GetPositionSeconds() >= 1; }));
+    EXPECT_NE(engine->HasEnded(), 1);
+    ASSERT_EQ(engine->Pause(), 0);
+    const int32_t pausedAt = engine->GetPositionSeconds();
+    EXPECT_GE(pausedAt, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(engine->GetPositionSeconds(), pausedAt) << "the position holds while paused";
+    EXPECT_NE(engine->HasEnded(), 1);
+    ASSERT_EQ(engine->Resume(), 0);
+    EXPECT_GE(engine->GetPositionSeconds(), pausedAt) << "resume continues, it does not restart";
+    ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == 1; }));
+    const double elapsed = SecondsSince(start);
+    EXPECT_GT(elapsed, 3.0) << "3 s of audio plus a 0.6 s pause is not instantaneous";
+    EXPECT_LT(elapsed, 20.0);
+    engine->Close();
+    engine->Free();
+}
+
+TEST(EngineWithoutFileTest, ResultsMatchEachEnginesRules) {
+    UseNullOutput();
+    struct Case {
+        EngineKind engine;
+        int32_t position;
+        uint8_t ended, playFrom, stop;
+    };
+    // MCI: every command names a device that is not open. DirectShow: no graph; Stop
+    // without a graph is done. VBMP3: the library is stopped at second 0.
+    for (const Case& c : {Case{EngineKind::Mci, -1, 2, 1, 1}, Case{EngineKind::DirectShow, -1, 2, 1, 0},
+                          Case{EngineKind::Vbmp3, 0, 1, 1, 0}}) {
+        auto engine = ReadyEngine(c.engine);
+        EXPECT_EQ(engine->GetPositionSeconds(), c.position) << Name(c.engine);
+        EXPECT_EQ(engine->HasEnded(), c.ended) << Name(c.engine);
+        EXPECT_EQ(engine->PlayFrom(5000), c.playFrom) << Name(c.engine);
+        EXPECT_EQ(engine->Stop(), c.stop) << Name(c.engine);
+        engine->Free();
+    }
+}
