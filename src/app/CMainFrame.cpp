@@ -1,0 +1,205 @@
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "app/Accelerators.h"
+#include "app/CPlayerApp.h"
+#include "app/GlobalHotkeys.h"
+#include "app/SingleInstance.h"
+#include "platform/Settings.h"
+#include "ui/CPlayerView.h"
+#include "ui/CommandIds.h"
+#include "ui/ListwindowFrm.h"
+#include "ui/SkinLayout.h"
+
+CMainFrame::CMainFrame(CPlayerApp& app) : QWidget(nullptr), app_(app) {
+    setObjectName(QStringLiteral("redoz3uduruv mainwindow"));
+    setWindowTitle(QStringLiteral("redoz3uduruv"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/redoz3uduruv.png")));
+    ApplyWindowFlags();
+    const Settings& s = app_.settings;
+    move(s.mainwindowx, s.mainwindowy);
+    setFixedSize(std::max(app_.skin.mainWidth, 1), std::max(app_.skin.mainHeight, 1));
+
+    view_ = new CPlayerView(app_.context(), this);
+    view_->setGeometry(rect());
+    setFocusProxy(view_);
+
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setIcon(CurrentIcon());
+    tray_->setToolTip(QStringLiteral("zizevodar"));
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger)
+            TrayLeftClick(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        else if (r == QSystemTrayIcon::Context)
+            TrayRightClick();
+    });
+    UpdateTrayVisibility();
+
+    hotkeys_ = std::make_unique<GlobalHotkeys>([this](int id) { OnHotkey(id); });
+    if (s.hotkey.set == 1) RegisterGlobalHotkeys();
+    InstallAccelerators(this);
+}
+
+CMainFrame::~CMainFrame() {
+    if (tray_) tray_->hide();
+}
+
+QIcon CMainFrame::CurrentIcon() const {
+    return skinIcon_.isNull() ? QIcon(QStringLiteral(":/icons/redoz3uduruv.png")) : skinIcon_;
+}
+
+void CMainFrame::ApplyWindowFlags() {
+    const Settings& s = app_.settings;
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (s.taskbar == 0) flags |= Qt::Tool;
+    if (s.topmost == 1) flags |= Qt::WindowStaysOnTopHint;
+    if (flags == windowFlags()) return;
+    bool shown = isVisible();
+    setWindowFlags(flags);  // hides the window
+    if (shown) show();
+}
+
+void CMainFrame::InstallAccelerators(QWidget* window) {
+    for (const Accelerator& a : AcceleratorTable()) {
+        auto* action = new QAction(window);
+        action->setShortcut(a.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int id = a.commandId;
+        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+        window->addAction(action);
+    }
+}
+
+void CMainFrame::RouteCommand(int id) {
+    if (view_ && view_->OnCommand(id)) return;
+    switch (id) {
+    case cmd::kMainWindow: ToggleMainWindow(); break;
+    case cmd::kListWindow: ToggleListWindow(); break;
+    case cmd::kExit: close(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::ToggleMainWindow() {
+    Settings& s = app_.settings;
+    ListwindowFrm* list = app_.listFrame();
+    if (isHidden()) {
+        show();
+        s.mainwindowshow = 1;
+    } else if (s.tasktrey == 1 || (list && list->isVisible())) {
+        hide();
+        s.mainwindowshow = 0;
+    }
+}
+
+void CMainFrame::ToggleListWindow() {
+    Settings& s = app_.settings;
+    ListwindowFrm* list = app_.listFrame();
+    if (!list) return;
+    if (list->isHidden()) {
+        list->show();
+        s.listwindowshow = 1;
+    } else if (s.taskbar == 1 || s.tasktrey == 1 || isVisible()) {
+        list->hide();
+        s.listwindowshow = 0;
+    }
+}
+
+void CMainFrame::OnHotkey(int id) {
+    switch (id) {
+    case 256: RouteCommand(cmd::kPlay); break;
+    case 257: RouteCommand(cmd::kStop); break;
+    case 258: RouteCommand(cmd::kPause); break;
+    case 259: RouteCommand(cmd::kPreviousSong); break;
+    case 260: RouteCommand(cmd::kNextSong); break;
+    case 261: app_.controller().CycleRepeat(); break;
+    case 262: RouteCommand(cmd::kShuffle); break;
+    case 263:
+    case 264:
+        raise();
+        activateWindow();
+        RouteCommand(id == 263 ? cmd::kOpenFile : cmd::kOpenFolder);
+        break;
+    default: break;
+    }
+}
+
+void CMainFrame::RegisterGlobalHotkeys() {
+    const HotkeySettings& h = app_.settings.hotkey;
+    for (int i = 0; i < HotkeySettings::kCount; ++i)
+        if (h.Value(i) != 0) hotkeys_->Register(kFirstHotkeyId + i, h.Value(i));  // failures ignored
+}
+
+void CMainFrame::UnregisterGlobalHotkeys() {
+    const HotkeySettings& h = app_.settings.hotkey;
+    for (int i = 0; i < HotkeySettings::kCount; ++i)
+        if (h.Value(i) != 0) hotkeys_->Unregister(kFirstHotkeyId + i);
+}
+
+void CMainFrame::OnHandOff(const QByteArray& text) {
+    const QStringList paths = SingleInstance::SplitHandOffText(text);
+    if (!app_.started) {
+        for (const QString& p : paths) app_.pendingPaths.push_back(p.toStdString());
+    } else {
+        app_.LoadHandedPaths(paths);
+    }
+    // The second start's own window activation: restore a minimised frame, bring it forward.
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::UpdateTrayVisibility() {
+    if (!tray_) return;
+    tray_->setVisible(app_.settings.tasktrey == 1);
+}
+
+void CMainFrame::SetTrayTip(const QString& tip) {
+    if (tray_) tray_->setToolTip(tip);
+}
+
+void CMainFrame::SetSkinIcon(const QIcon& icon) {
+    skinIcon_ = icon;
+    if (tray_) tray_->setIcon(CurrentIcon());
+}
+
+void CMainFrame::TrayLeftClick(bool control) {
+    if (control) {
+        hide();
+        showMinimized();
+        showNormal();
+    }
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::TrayRightClick() {
+    if (app_.modalDialog == 1) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (view_) view_->ShowMainPopup(QCursor::pos());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        app_.CloseHandling();
+    }
+    if (tray_ && app_.settings.tasktrey == 1) tray_->hide();
+    event->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (view_) view_->setFocus();
+}

@@ -1,0 +1,327 @@
+#include "app/CPlayerApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include "app/CMainFrame.h"
+#include "app/MessageBoxSink.h"
+#include "app/SignalWatcher.h"
+#include "app/SingleInstance.h"
+#include "dialogs/CfavoriteDlg.h"
+#include "dialogs/Favorites.h"
+#include "dialogs/FileAssociation.h"
+#include "platform/DataFolder.h"
+#include "playback/CreateEngine.h"
+#include "playback/PlaybackController.h"
+#include "songlist/LoadMessages.h"
+#include "songlist/M3uWriter.h"
+#include "songlist/SongList.h"
+#include "ui/CPlayerView.h"
+#include "ui/CPlaylistView.h"
+#include "ui/ListwindowFrm.h"
+
+#ifndef REDOZ_RESOURCES_DIR
+#define REDOZ_RESOURCES_DIR ""
+#endif
+
+namespace {
+
+constexpr const char* kLastList = "lastlist.m3u";
+constexpr const char* kEngineFailed =
+    "DLLの読み込みに失敗しました。\n再生方法を変更しますか？\n\n"
+    "(設定終了後、ソフトを終了しますので再度起動してください)";
+constexpr const char* kListWriteFailed = "リストの作成に失敗しました";
+
+}  // namespace
+
+CPlayerApp::CPlayerApp() {
+    messages_ = std::make_unique<MessageBoxSink>([this]() -> QWidget* { return frame_.get(); });
+    songs_ = std::make_unique<SongList>(*messages_);
+    controller_ = std::make_unique<PlaybackController>(*songs_, currentInfo, *messages_);
+}
+
+CPlayerApp::~CPlayerApp() {
+    // The list window and the player window go before the controller they point to.
+    if (context_ && context_->listFrame) delete context_->listFrame;
+    frame_.reset();
+}
+
+MessageSink& CPlayerApp::messages() { return *messages_; }
+
+template <typename F>
+void CPlayerApp::Modal(F&& run) {
+    modalDialog = 1;
+    run();
+    modalDialog = 0;
+}
+
+bool CPlayerApp::RunSecondInstance(const QStringList& paths) {
+    QByteArray text = SingleInstance::BuildHandOffText(paths, QDir::currentPath());
+    if (!SingleInstance::Deliver(SingleInstance::DefaultFolder(), text)) {
+        messages().Show("ウインドウが見つかりませんでした", kTitleProgram, MsgIcon::Warning);
+        exitCode_ = 1;
+        return false;
+    }
+    exitCode_ = 0;
+    return false;
+}
+
+bool CPlayerApp::InitInstance(const QStringList& paths) {
+    // 1-2: one running instance. The hand-off server listens from the start, so paths
+    // that arrive while the start-up is still loading are queued (pendingPaths).
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultFolder());
+    if (!instance_->TryBecomePrimary()) return RunSecondInstance(paths);
+    connect(instance_.get(), &SingleInstance::handOffReceived, this, [this](const QByteArray& text) {
+        if (frame_) {
+            frame_->OnHandOff(text);
+        } else {
+            for (const QString& p : SingleInstance::SplitHandOffText(text))
+                pendingPaths.push_back(p.toStdString());
+        }
+    });
+    instance_->Listen();
+
+    // 3: the data folder stands for the executable's folder.
+    dataFolder = DataFolder();
+    if (dataFolder.empty()) {
+        messages().Show("データフォルダを作成できませんでした", kTitleProgram, MsgIcon::Warning);
+        exitCode_ = 1;
+        return false;
+    }
+    SeedDataFolder(dataFolder, DefaultDataSources(REDOZ_RESOURCES_DIR));
+    iniPath = dataFolder / kIniFileName;
+
+    // 5: settings, skin, favourites, association state.
+    settings = LoadSettings(iniPath);
+    songs_->SetMusicinfo(settings.musicinfo);
+    songs_->zyuuhuku = settings.zyuuhuku;
+    songs_->v1genre = settings.v1genre;
+    controller_->SetV1Genre(settings.v1genre);
+    LoadSkin(skin, settings.skin, dataFolder.string(), *messages_);
+    favorites::LoadFavorites(dataFolder.string(), favourites);
+    {
+        AssociationEnv env = AssociationEnvFromSystem(ExecutableFolder() / "redoz3uduruv", iniPath,
+                                                      "redoz3uduruv-playfile");
+        FileAssociation(env).CheckAssociation(mp3Associated, m3uAssociated);
+    }
+
+    // 6-7: dock the list below the main window on a first start; a taskbar window starts shown.
+    if (settings.listwindowx == settings.mainwindowx && settings.listwindowy == settings.mainwindowy)
+        settings.listwindowy = settings.mainwindowy + skin.mainHeight;
+    if (settings.taskbar == 1) settings.mainwindowshow = 1;
+
+    // 8-10: the two windows.
+    context_ = std::unique_ptr<PlayerContext>(new PlayerContext{
+        settings, *songs_, *controller_, skin, currentInfo, *messages_, modalDialog,
+        dataFolder.string(), *this});
+    frame_ = std::make_unique<CMainFrame>(*this);
+    frame_->show();
+    frame_->repaint();
+    auto* list = new ListwindowFrm(*context_, frame_.get());
+    context_->listFrame = list;
+    frame_->InstallAccelerators(list);
+    list->show();
+    list->repaint();
+    if (settings.mainwindowshow == 0) frame_->hide();
+    if (settings.listwindowshow == 0) list->hide();
+    signals_ = std::make_unique<SignalWatcher>([this] {
+        if (frame_) frame_->close();
+    });
+
+    // 11-12: the playback engine.
+    std::unique_ptr<PlaybackEngine> engine = CreateEngine(settings.dll);
+    if (!engine || engine->Init() != 0) {
+        if (messages().Show(kEngineFailed, kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==
+            MsgAnswer::Yes)
+            OpenSettings();
+        frame_->close();
+        exitCode_ = 1;
+        return false;
+    }
+    controller_->SetEngine(std::move(engine));
+    playbackReady = 1;
+
+    // 13-15: the first list, then what a second start handed over meanwhile.
+    if (!paths.isEmpty())
+        LoadStartList(true, paths);
+    else if (settings.startload != 0)
+        LoadStartList(false, paths);
+    LoadPendingPaths();
+    started = 1;
+    return true;
+}
+
+void CPlayerApp::LoadStartList(bool commandLine, const QStringList& paths) {
+    SongList& list = *songs_;
+    std::string failures;
+    if (commandLine) {
+        for (const QString& p : paths) {
+            QString abs = QDir::isAbsolutePath(p) ? p : QDir::current().absoluteFilePath(p);
+            if (list.AddPath(abs.toStdString(), failures) == 1) break;
+        }
+        loadmsg::ShowNotLoaded(*messages_, failures);
+        if (list.songCount() > 0) frame_->view()->AfterAdd(0);
+        return;
+    }
+    controller_->repeatMode = settings.repeat;
+    controller_->shuffleOn = settings.shuffle;
+    frame_->view()->RefreshPlayer();
+    if (settings.startload == 1) {
+        list.ReadM3u((dataFolder / kLastList).string(), failures);
+        loadmsg::ShowNotLoaded(*messages_, failures);
+        frame_->view()->AfterAdd(1);
+    } else if (!settings.startfolder.empty()) {
+        frame_->view()->loads().OpenFolder(settings.startload == 3 ? 3 : 2, settings.startfolder,
+                                           settings.startload == 3);
+    }
+}
+
+void CPlayerApp::LoadPendingPaths() {
+    if (pendingPaths.empty()) return;
+    std::string failures;
+    bool taken = false;
+    while (!pendingPaths.empty()) {
+        std::string path = pendingPaths.front();
+        pendingPaths.erase(pendingPaths.begin());
+        taken = true;
+        if (songs_->AddPath(path, failures) == 1) break;
+    }
+    loadmsg::ShowNotLoaded(*messages_, failures);
+    if (taken) frame_->view()->AfterAdd(1);
+}
+
+void CPlayerApp::LoadHandedPaths(const QStringList& paths) {
+    SongList& list = *songs_;
+    list.firstNewIndex = list.songCount();
+    frame_->view()->AppendStarting();
+    std::string failures;
+    for (const QString& p : paths)
+        if (list.AddPath(p.toStdString(), failures) == 1) break;
+    if (list.songCount() == 0) return;
+    loadmsg::ShowNotLoaded(*messages_, failures);
+    int mode = list.firstNewIndex == 0 ? 0
+               : (controller_->playState == PlaybackController::kPlaying ||
+                  controller_->playState == PlaybackController::kPaused)
+                   ? 1
+                   : 2;
+    frame_->view()->AfterAdd(mode);
+}
+
+void CPlayerApp::CloseHandling() {
+    if (playbackReady == 1) controller_->StopAndClose();
+    if (settings.hotkey.set == 1 && frame_) frame_->UnregisterGlobalHotkeys();
+    // A start that failed before any list was loaded must not replace the last list.
+    if (settings.startload == 1 && started == 1) {
+        if (SaveM3u(songs_->songPaths, (dataFolder / kLastList).string(), 0) != 0)
+            messages().Show(kListWriteFailed, kTitleError, MsgIcon::Warning);
+    }
+    SaveWindowState();
+    if (ListwindowFrm* list = listFrame()) list->close();
+    // The engine is freed with the controller; free it now so its output is finalised.
+    if (playbackReady == 1 && controller_->engine()) controller_->engine()->Free();
+    playbackReady = 0;
+}
+
+void CPlayerApp::SaveWindowState() {
+    if (!frame_) return;
+    auto write = [this](const char* key, int64_t value) {
+        StoreSetting(settings, iniPath, "main", key, value);
+    };
+    write("mainwindowshow", settings.mainwindowshow);
+    write("listwindowshow", settings.listwindowshow);
+    write("mainwindowx", frame_->frameGeometry().x());
+    write("mainwindowy", frame_->frameGeometry().y());
+    if (ListwindowFrm* list = listFrame()) {
+        write("listwindowx", list->frameGeometry().x());
+        write("listwindowy", list->frameGeometry().y());
+    }
+    if (settings.startload != 0) {
+        write("repeat", controller_->repeatMode);
+        write("shuffle", controller_->shuffleOn);
+    }
+}
+
+// --- PlayerHost -----------------------------------------------------------------------------
+
+void CPlayerApp::RouteCommand(int commandId) {
+    if (frame_) frame_->RouteCommand(commandId);
+}
+
+void CPlayerApp::ExitProgram() {
+    if (frame_) frame_->close();
+}
+
+void CPlayerApp::SetSkinIcon(const QIcon& icon) {
+    if (frame_) frame_->SetSkinIcon(icon);
+}
+
+void CPlayerApp::SetTrayTip(const std::string& tip) {
+    if (frame_) frame_->SetTrayTip(QString::fromStdString(tip));
+}
+
+void CPlayerApp::SetFrameTitle(const std::string& title) {
+    if (frame_) frame_->setWindowTitle(QString::fromStdString(title));
+}
+
+void CPlayerApp::AppendFavourites(QMenu* favouritesMenu) {
+    favorites::AppendFavoritesMenu(favouritesMenu, favourites, [this](int id) {
+        OpenFavourite(id - favorites::kFirstCommandId);
+    });
+}
+
+void CPlayerApp::OpenFavourite(int index) {
+    size_t path = static_cast<size_t>(index) * 2 + 1;
+    if (index < 0 || path >= favourites.size() || !frame_) return;
+    frame_->view()->loads().OpenFavorite(favourites[path]);
+}
+
+void CPlayerApp::EditFavourites() {
+    Modal([this] {
+        CfavoriteDlg dlg(favourites, dataFolder.string(), *messages_, {}, frame_.get());
+        dlg.exec();
+    });
+}
+
+void CPlayerApp::OpenSettings() {
+    // The settings dialog is added with the dialogs module.
+}
+
+void CPlayerApp::OpenSeekDialog() {}
+
+void CPlayerApp::ShowListInfo() {}
+
+void CPlayerApp::OpenTagEditor(int index, bool continuous, uint8_t page) {
+    (void)index;
+    (void)continuous;
+    (void)page;
+}
+
+void CPlayerApp::SavePlaylist() {
+    if (songs_->songCount() == 0) {
+        messages().Show(loadmsg::kNothingToSave, kTitleError, MsgIcon::Information);
+        return;
+    }
+    const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    const uint8_t relative = M3uRelativeSwitch(settings.m3usave, shift);
+    QString path;
+    Modal([&] {
+        QFileDialog dialog(frame_.get());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("m3uファイル(*.m3u)"));
+        dialog.setDefaultSuffix(QStringLiteral("m3u"));
+        dialog.selectFile(QStringLiteral("*.m3u"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().front();
+    });
+    if (path.isEmpty()) return;
+    if (songs_->SaveM3u(path.toStdString(), relative) != 0)
+        messages().Show(loadmsg::kSaveFailed, kTitleError, MsgIcon::Warning);
+    else
+        messages().Show(loadmsg::kSaveDone, kTitleDone, MsgIcon::Information);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// CPlayerApp: the application object. It decides whether this process is the running
+// instance (else it hands its paths over and ends), loads the settings, skin, favourites
+// and association state, creates the two top-level windows and the playback engine,
+// loads the first list, and ends the program through the main frame's close handling.
+// It owns the song list, the open song's record and every setting, and serves the
+// skinned windows as their PlayerHost.
+
+#include <QObject>
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mp3/CMp3Info.h"
+#include "platform/Settings.h"
+#include "ui/PlayerContext.h"
+#include "ui/SkinLayout.h"
+
+class CMainFrame;
+class ListwindowFrm;
+class MessageBoxSink;
+class PlaybackController;
+class SignalWatcher;
+class SingleInstance;
+class SongList;
+
+class CPlayerApp : public QObject, public PlayerHost {
+    Q_OBJECT
+public:
+    CPlayerApp();
+    ~CPlayerApp() override;
+
+    // Start-up. `paths` are the command-line paths. Returns true when the program goes on
+    // into the event loop; false ends it, with exitCode() as the process status.
+    bool InitInstance(const QStringList& paths);
+    int exitCode() const { return exitCode_; }
+
+    // The close of the main frame: stop, unregister hotkeys, lastlist.m3u, window state,
+    // close the list window.
+    void CloseHandling();
+    void SaveWindowState();
+    // The paths of a hand-off that arrived after start-up.
+    void LoadHandedPaths(const QStringList& paths);
+    void LoadStartList(bool commandLine, const QStringList& paths);
+
+    // --- state --------------------------------------------------------------------------
+    Settings settings;
+    SkinLayout skin;
+    CMp3Info currentInfo;
+    uint8_t modalDialog = 0;
+    uint8_t started = 0;
+    uint8_t playbackReady = 0;
+    std::vector<std::string> pendingPaths;
+    std::vector<std::string> favourites;
+    uint8_t mp3Associated = 0;
+    uint8_t m3uAssociated = 0;
+    std::filesystem::path dataFolder;
+    std::filesystem::path iniPath;
+
+    PlayerContext& context() { return *context_; }
+    SongList& songs() { return *songs_; }
+    PlaybackController& controller() { return *controller_; }
+    MessageSink& messages();
+    CMainFrame* frame() const { return frame_.get(); }
+    ListwindowFrm* listFrame() const { return context_ ? context_->listFrame : nullptr; }
+
+    // --- PlayerHost -----------------------------------------------------------------------
+    void RouteCommand(int commandId) override;
+    void ExitProgram() override;
+    void SetSkinIcon(const QIcon& icon) override;
+    void SetTrayTip(const std::string& tip) override;
+    void SetFrameTitle(const std::string& title) override;
+    void AppendFavourites(QMenu* favouritesMenu) override;
+    void OpenFavourite(int index) override;
+    void EditFavourites() override;
+    void OpenSettings() override;
+    void OpenSeekDialog() override;
+    void ShowListInfo() override;
+    void OpenTagEditor(int index, bool continuous, uint8_t page) override;
+    void SavePlaylist() override;
+
+private:
+    bool RunSecondInstance(const QStringList& paths);
+    void LoadPendingPaths();
+    // Runs a modal dialog with the modal-dialog flag set around it.
+    template <typename F>
+    void Modal(F&& run);
+
+    int exitCode_ = 0;
+    std::unique_ptr<MessageBoxSink> messages_;
+    std::unique_ptr<SongList> songs_;
+    std::unique_ptr<PlaybackController> controller_;
+    std::unique_ptr<PlayerContext> context_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<SignalWatcher> signals_;
+};

@@ -1,0 +1,33 @@
+// redoz3uduruv: an MP3 player with an ID3 tag editor.
+#include <QApplication>
+#include <QIcon>
+
+#include "app/CPlayerApp.h"
+
+int main(int argc, char** argv) {
+    // The skinned windows need absolute positions (docking), which native Wayland does
+    // not give: prefer X11 (XWayland) unless the user chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    QApplication qapp(argc, argv);
+    // The built-in skin images live in the ui library's resources; a static library's
+    // resources must be registered explicitly.
+    Q_INIT_RESOURCE(resources);
+    QApplication::setApplicationName(QStringLiteral("redoz3uduruv"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/redoz3uduruv.png")));
+    // The tray and hidden windows must not end the program: only "終了" or a close does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QStringList paths = QApplication::arguments();
+    paths.removeFirst();
+
+    int status = 0;
+    {
+        CPlayerApp app;
+        if (app.InitInstance(paths)) {
+            status = qapp.exec();
+        } else {
+            status = app.exitCode();
+        }
+    }
+    return status;
+}
