@@ -49,10 +49,6 @@ public:
     // List window: reset the display state after the list was emptied (top 0, selection row
     // -1, thumb cache -1, drags and button repeat off).
     virtual void ResetListDisplay() {}
-    // List window: forget the cached scroll thumb (an append starts).
-    virtual void ResetListThumb() {}
-    // Both windows: repaint now (a dialog has just closed over them).
-    virtual void RepaintNow() {}
 };
 
 // The player window's periodic timer. While started, the window calls
