@@ -1,0 +1,732 @@
+#include "dialogs/CtagDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dialogs/Cv1tagDlg.h"
+#include "dialogs/Cv2tagDlg.h"
+#include "dialogs/DialogCommon.h"
+#include "dialogs/Favorites.h"
+#include "dialogs/GenreList.h"
+#include "dialogs/TagFieldWidgets.h"
+#include "mp3/Id3v1Writer.h"
+#include "mp3/Id3v2Writer.h"
+#include "mp3/Mp3Analyzer.h"
+#include "mp3/NameFormat.h"
+#include "mp3/TextCodec.h"
+#include "platform/IniFile.h"
+#include "platform/Settings.h"
+#include "playback/PlaybackController.h"
+#include "songlist/MessageSink.h"
+#include "songlist/SongList.h"
+#include "songlist/SongText.h"
+
+using dialogs::Q;
+using dialogs::S;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWriteModes[] = {"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"};
+
+// Decimal value of the first three bytes of a track text ("12/15" → 12).
+int LeadingTrack(const std::string& text) {
+    int n = 0;
+    for (size_t i = 0; i < text.size() && i < 3 && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+}
+
+QPushButton* Button(const char* text, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Artist box: replaces the items, keeping the edit text.
+void SelectIndexKeepingNothing(QComboBox* box, int index) { box->setCurrentIndex(index); }
+
+}  // namespace
+
+CtagDlg::CtagDlg(TagEditorContext context, int32_t listIndex, bool continuous, int initialPage, QWidget* parent)
+    : QDialog(parent), ctx_(std::move(context)), continuousMode_(continuous), initialPage_(initialPage),
+      listIndex_(listIndex) {
+    dialogs::ApplyDialogFont(this);
+    setWindowTitle(QStringLiteral("ファイル情報"));
+
+    tabs_ = new QTabWidget(this);
+    v1_ = new Cv1tagDlg(focusedField, pageEnterMarker, tabs_);
+    v2_ = new Cv2tagDlg(focusedField, pageEnterMarker, tabs_);
+    tabs_->addTab(v1_, QStringLiteral("INFO&&ID3v1"));
+    tabs_->addTab(v2_, QStringLiteral("ID3v2"));
+
+    pathEdit_ = new QLineEdit(this);
+    pathEdit_->setReadOnly(true);
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->installEventFilter(this);
+    nameHold_ = new QCheckBox(this);
+    nameHold_->setToolTip(QStringLiteral("ファイル名を保持"));
+    autoTrack_ = new QCheckBox(QStringLiteral("自動Track"), this);
+    auto* add = Button("追加", this);
+    auto* clear = Button("クリア", this);
+    auto* nameInput = Button("ファイル名入力", this);
+    auto* addArtist = Button("アーティスト追加", this);
+    auto* update = Button("更新", this);
+    update->setDefault(true);
+    auto* cancel = Button("キャンセル", this);
+    auto* revert = Button("元に戻す", this);
+    auto* v1ToV2 = Button("ID3v1→ID3v2", this);
+    auto* v2ToV1 = Button("ID3v2→ID3v1", this);
+    auto* clearHolds = Button("保持全解除", this);
+    prevButton_ = Button("<<", this);
+    nextButton_ = Button(">>", this);
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(nameHold_);
+    nameRow->addWidget(nameEdit_, 1);
+    nameRow->addWidget(new QLabel(QStringLiteral(".mp3"), this));
+    nameRow->addWidget(add);
+    nameRow->addWidget(nameInput);
+    nameRow->addWidget(clear);
+
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(autoTrack_);
+    tools->addWidget(addArtist);
+    tools->addWidget(v1ToV2);
+    tools->addWidget(v2ToV1);
+    tools->addWidget(clearHolds);
+    tools->addStretch(1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(prevButton_);
+    bottom->addWidget(nextButton_);
+    bottom->addStretch(1);
+    bottom->addWidget(revert);
+    bottom->addWidget(update);
+    bottom->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_, 1);
+    layout->addWidget(pathEdit_);
+    layout->addLayout(nameRow);
+    layout->addLayout(tools);
+    layout->addLayout(bottom);
+    resize(760, 470);
+
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { SelectTab(index); });
+    connect(update, &QPushButton::clicked, this, &CtagDlg::UpdateTags);
+    connect(add, &QPushButton::clicked, this, &CtagDlg::OnAddToName);
+    connect(nameInput, &QPushButton::clicked, this, &CtagDlg::OnNameToField);
+    connect(clear, &QPushButton::clicked, this, &CtagDlg::OnClearName);
+    connect(addArtist, &QPushButton::clicked, this, &CtagDlg::OnAddArtist);
+    connect(revert, &QPushButton::clicked, this, &CtagDlg::OnRevert);
+    connect(v1ToV2, &QPushButton::clicked, this, &CtagDlg::OnV1ToV2);
+    connect(v2ToV1, &QPushButton::clicked, this, &CtagDlg::OnV2ToV1);
+    connect(clearHolds, &QPushButton::clicked, this, &CtagDlg::OnClearHolds);
+    connect(autoTrack_, &QCheckBox::clicked, this, &CtagDlg::OnAutoTrackClicked);
+    connect(prevButton_, &QPushButton::clicked, this, &CtagDlg::PreviousFile);
+    connect(nextButton_, &QPushButton::clicked, this, &CtagDlg::OnNext);
+    connect(cancel, &QPushButton::clicked, this, &CtagDlg::OnCancelButton);
+}
+
+CtagDlg::~CtagDlg() = default;
+
+bool CtagDlg::Initialize() {
+    initialized_ = true;
+    currentPage_ = 1;
+    pageEnterMarker = 0;
+    LoadGenreList();
+    LoadArtistList();
+    for (const char* mode : kWriteModes) v2_->writeMode->addItem(QString::fromUtf8(mode));
+    v2_->writeMode->setCurrentIndex(ctx_.settings.unicode < 5 ? ctx_.settings.unicode : 0);
+
+    if (continuousMode_) {
+        positionInList_ = static_cast<uint16_t>(listIndex_ + 1);
+        SetCaption();
+        autoTrackCounter_ = 1;
+    } else {
+        for (QWidget* w : std::initializer_list<QWidget*>{prevButton_, nextButton_, nameHold_, autoTrack_}) w->setEnabled(false);
+        for (QCheckBox* h : v1_->hold) h->setEnabled(false);
+        for (QCheckBox* h : v2_->hold) h->setEnabled(false);
+    }
+    if (listIndex_ < 0 || listIndex_ >= ctx_.list.songCount()) {
+        done(Rejected);
+        return false;
+    }
+    path_ = ctx_.list.songPaths[static_cast<size_t>(listIndex_)];
+    if (!LoadTagFile()) {
+        focusedField = 0;
+        if (continuousMode_) NextFile();
+        else done(Rejected);
+    }
+    return !closed_;
+}
+
+int CtagDlg::exec() {
+    if (!initialized_) Initialize();
+    if (closed_) return result();
+    return QDialog::exec();
+}
+
+void CtagDlg::done(int r) {
+    closed_ = true;
+    QDialog::done(r);
+}
+
+void CtagDlg::SetCaption() {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "ID3タグ連続編集　%d/%d", positionInList_, ctx_.list.songCount());
+    setWindowTitle(QString::fromUtf8(buf));
+}
+
+void CtagDlg::LoadGenreList() {
+    const GenreList genres = LoadGenreFile(ctx_.dataFolder);
+    genreListFailed_ = genres.failed;
+    genreCodes_ = genres.codes;
+    for (const std::string& d : genres.displays) {
+        v1_->genre->addItem(Q(d));
+        v2_->genre->addItem(Q(d));
+    }
+    if (genreListFailed_) {
+        v1_->GenreListUnavailable = 1;
+        v2_->GenreListUnavailable = 1;
+        v1_->SetPresent(2);
+        v2_->SetPresent(2);
+    }
+}
+
+void CtagDlg::LoadArtistList() {
+    std::ifstream in(ctx_.dataFolder + "/artist.txt", std::ios::binary);
+    if (!in) return;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = text::DecodeLegacyText(buffer.str());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        tagfields::InsertSorted(v1_->artist, Q(line));
+        tagfields::InsertSorted(v2_->artist, Q(line));
+        start = end + 1;
+    }
+}
+
+bool CtagDlg::LoadTagFile() {
+    pathEdit_->setText(Q(path_));
+    const int32_t current = ctx_.list.currentIndex;
+    isCurrentSong_ = current >= 0 && current < ctx_.list.songCount() &&
+                     ctx_.list.songPaths[static_cast<size_t>(current)] == path_;
+    if (!FillFromRecord()) {
+        ctx_.messages.Show("ID3タグを読み込めませんでした", kTitleError, MsgIcon::Warning);
+        return false;
+    }
+    v1_->ShowFileInfo(record_);
+    if (!nameHold_->isChecked()) {
+        const std::string name = favorites::FileNameOf(path_);
+        nameEdit_->setText(Q(name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string()));
+    }
+    v1_->present->setChecked(record_.hasV1 == 1);
+    v2_->present->setChecked(record_.hasV2 == 1);
+    tabs_->setCurrentIndex(initialPage_ == 1 ? 1 : 0);
+    SelectTab(initialPage_ == 1 ? 1 : 0);
+    pathEdit_->setCursorPosition(pathEdit_->text().size());
+    if (record_.v2Version == 2)
+        ctx_.messages.Show("v2.2タグを読み込みました\nv2.2タグは編集できません（削除はできます）", kTitleConfirm,
+                           MsgIcon::Warning);
+    if (record_.v2UnsupportedFlags == 1)
+        ctx_.messages.Show("未対応のフラグが設定されています\nID3v2タグの編集は行えません", kTitleError, MsgIcon::Warning);
+    return true;
+}
+
+bool CtagDlg::FillFromRecord() {
+    if (isCurrentSong_) {
+        record_ = ctx_.player.currentInfo();
+    } else {
+        CMp3Info fresh;
+        if (ctx_.settings.v1genre == 1) fresh.v1Genre = CMp3Info::kV1GenreNone;
+        fresh.path = path_;
+        if (AnalyzeFile(fresh, path_, TagReadLevel::Full) != AnalyzeResult::Ok) return false;
+        record_ = fresh;
+    }
+    v2_->record = record_;
+    SelectGenres();
+    v1_->present->setChecked(false);
+    v2_->present->setChecked(false);
+    for (QComboBox* box : {v1_->artist, v2_->artist}) {
+        const QString text = box->currentText();
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+    }
+    using H1 = Cv1tagDlg;
+    using H2 = Cv2tagDlg;
+    auto held1 = [this](int h) { return v1_->hold[static_cast<size_t>(h)]->isChecked(); };
+    auto held2 = [this](int h) { return v2_->hold[static_cast<size_t>(h)]->isChecked(); };
+    if (!held1(H1::kHoldTitle)) v1_->SetTitle(record_.v1Title);
+    if (!held1(H1::kHoldArtist)) v1_->SetArtist(record_.v1Artist);
+    if (!held1(H1::kHoldAlbum)) v1_->SetAlbum(record_.v1Album);
+    if (!held1(H1::kHoldYear)) v1_->SetYear(record_.v1Year);
+    if (!held1(H1::kHoldComment)) v1_->SetComment(record_.v1Comment);
+    if (!autoTrack_->isChecked()) v1_->SetTrack(record_.v1Track);
+    struct V2Field { int hold; int code; const std::string& value; } v2Fields[] = {
+        {H2::kHoldTitle, H2::kFocusTitle, record_.v2Title},
+        {H2::kHoldArtist, H2::kFocusArtist, record_.v2Artist},
+        {H2::kHoldAlbum, H2::kFocusAlbum, record_.v2Album},
+        {H2::kHoldYear, H2::kFocusYear, record_.v2Year},
+        {H2::kHoldComment, H2::kFocusComment, record_.v2Comment},
+        {H2::kHoldComposer, H2::kFocusComposer, record_.v2Composer},
+        {H2::kHoldOrigArtist, H2::kFocusOrigArtist, record_.v2OrigArtist},
+        {H2::kHoldCopyright, H2::kFocusCopyright, record_.v2Copyright},
+        {H2::kHoldUrl, H2::kFocusUrl, record_.v2Url},
+        {H2::kHoldEncodedBy, H2::kFocusEncodedBy, record_.v2EncodedBy},
+    };
+    for (const V2Field& f : v2Fields)
+        if (!held2(f.hold)) v2_->SetField(f.code, f.value);
+    if (!autoTrack_->isChecked()) v2_->SetField(H2::kFocusTrack, record_.v2Track);
+    v1_->GenreListUnavailable = genreListFailed_ ? 1 : 0;
+    v2_->GenreListUnavailable = genreListFailed_ ? 1 : 0;
+    v1_->SetPresent(record_.hasV1);
+    v2_->SetPresent(record_.hasV2);
+    v2_->writeMode->setEnabled(record_.hasV2 == 0);
+    return true;
+}
+
+void CtagDlg::SelectGenres() {
+    const int extra = static_cast<int>(genreCodes_.size());
+    struct Box { QComboBox* box; bool& hasExtra; QCheckBox* hold; } boxes[] = {
+        {v1_->genre, v1HasExtra_, v1_->hold[Cv1tagDlg::kHoldGenre]},
+        {v2_->genre, v2HasExtra_, v2_->hold[Cv2tagDlg::kHoldGenre]},
+    };
+    for (Box& b : boxes) {
+        if (!b.hasExtra) continue;
+        const int last = b.box->count() - 1;
+        if (b.box->currentIndex() == last) b.hold->setChecked(false);
+        b.box->removeItem(last);
+        b.hasExtra = false;
+    }
+    const GenreSelection sel = MatchGenres(genreCodes_, record_.v1Genre, record_.v2Genre, ctx_.settings.v1genre);
+    if (sel.v1Index == extra) {
+        v1_->genre->addItem(Q(sel.v1Extra));
+        v1HasExtra_ = true;
+    }
+    if (sel.v2Index == extra) {
+        v2_->genre->addItem(Q(sel.v2Extra));
+        v2HasExtra_ = true;
+    }
+    auto indexIn = [extra](QComboBox* box, int index, bool hasExtra) {
+        // Without a usable list the extra item is the box's last item.
+        return index == extra && hasExtra ? box->count() - 1 : index;
+    };
+    if (!v1_->hold[Cv1tagDlg::kHoldGenre]->isChecked())
+        v1_->genre->setCurrentIndex(indexIn(v1_->genre, sel.v1Index, v1HasExtra_));
+    if (!v2_->hold[Cv2tagDlg::kHoldGenre]->isChecked())
+        v2_->genre->setCurrentIndex(indexIn(v2_->genre, sel.v2Index, v2HasExtra_));
+}
+
+void CtagDlg::SelectTab(int index) {
+    focusedField = 0;
+    if (tabs_->currentIndex() != index) {
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(index);
+    }
+    if (index == 0) {
+        v1_->present->setFocus();
+        currentPage_ = 1;
+    } else {
+        v2_->present->setFocus();
+        currentPage_ = 2;
+    }
+}
+
+void CtagDlg::ApplyHoldRule() {
+    if (v1_->AnyHoldChecked()) v1_->SetPresent(1);
+    if (v2_->AnyHoldChecked()) v2_->SetPresent(1);
+}
+
+void CtagDlg::NextFile() {
+    for (;;) {
+        if (positionInList_ >= ctx_.list.songCount()) {
+            done(Accepted);
+            return;
+        }
+        ++positionInList_;
+        listIndex_ = positionInList_ - 1;
+        SetCaption();
+        path_ = ctx_.list.songPaths[static_cast<size_t>(listIndex_)];
+        if (!LoadTagFile()) {
+            focusedField = 0;
+            if (!continuousMode_) {
+                done(Rejected);
+                return;
+            }
+            continue;
+        }
+        if (autoTrack_->isChecked()) {
+            v1_->SetTrack(autoTrackCounter_);
+            v2_->SetField(Cv2tagDlg::kFocusTrack, std::to_string(autoTrackCounter_));
+        }
+        ApplyHoldRule();
+        return;
+    }
+}
+
+void CtagDlg::PreviousFile() {
+    focusedField = 0;
+    if (!continuousMode_) return;
+    while (positionInList_ > 1) {
+        --positionInList_;
+        listIndex_ = positionInList_ - 1;
+        path_ = ctx_.list.songPaths[static_cast<size_t>(listIndex_)];
+        SetCaption();
+        autoTrack_->setChecked(false);
+        if (LoadTagFile()) {
+            ApplyHoldRule();
+            return;
+        }
+    }
+}
+
+void CtagDlg::OnNext() {
+    focusedField = 0;
+    if (continuousMode_ && positionInList_ < ctx_.list.songCount()) NextFile();
+}
+
+void CtagDlg::OnCancelButton() {
+    focusedField = 0;
+    if (continuousMode_) NextFile();
+    else done(Rejected);
+}
+
+void CtagDlg::OnAddToName() {
+    if (focusedField == 0) return;
+    std::string value;
+    const int code = focusedField;
+    if (currentPage_ == 1) {
+        switch (code) {
+            case Cv1tagDlg::kFocusTitle: value = v1_->Title(); break;
+            case Cv1tagDlg::kFocusArtist: value = v1_->Artist(); break;
+            case Cv1tagDlg::kFocusAlbum: value = v1_->Album(); break;
+            case Cv1tagDlg::kFocusYear: value = v1_->Year(); break;
+            case Cv1tagDlg::kFocusComment: value = v1_->Comment(); break;
+            case Cv1tagDlg::kFocusTrack: value = std::to_string(v1_->Track()); break;
+            default: break;
+        }
+    } else if (currentPage_ == 2 && code >= Cv2tagDlg::kFocusTitle && code <= Cv2tagDlg::kFocusEncodedBy) {
+        value = v2_->Field(code);
+    }
+    nameEdit_->setText(nameEdit_->text() + Q(value));
+    nameEdit_->setCursorPosition(nameEdit_->text().size());
+    nameEdit_->setFocus();
+    focusedField = 0;
+}
+
+void CtagDlg::OnNameToField() {
+    if (focusedField == 0) return;
+    const std::string name = S(nameEdit_->text());
+    const int code = focusedField;
+    if (currentPage_ == 1) {
+        QWidget* target = nullptr;
+        switch (code) {
+            case Cv1tagDlg::kFocusTitle: v1_->SetTitle(v1_->Title() + name); target = v1_->title; break;
+            case Cv1tagDlg::kFocusArtist: v1_->SetArtist(v1_->Artist() + name); target = v1_->artist; break;
+            case Cv1tagDlg::kFocusAlbum: v1_->SetAlbum(v1_->Album() + name); target = v1_->album; break;
+            case Cv1tagDlg::kFocusComment: v1_->SetComment(v1_->Comment() + name); target = v1_->comment; break;
+            default: return;
+        }
+        target->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(target)) e->setCursorPosition(e->text().size());
+    } else if (currentPage_ == 2) {
+        if (code == Cv2tagDlg::kFocusYear || code == Cv2tagDlg::kFocusTrack || code < Cv2tagDlg::kFocusTitle ||
+            code > Cv2tagDlg::kFocusEncodedBy)
+            return;
+        v2_->SetField(code, v2_->Field(code) + name);
+        QWidget* target = v2_->FieldWidget(code);
+        target->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(target)) e->setCursorPosition(e->text().size());
+        if (auto* t = qobject_cast<QPlainTextEdit*>(target)) t->moveCursor(QTextCursor::End);
+    }
+}
+
+void CtagDlg::OnClearName() {
+    focusedField = 0;
+    nameEdit_->clear();
+}
+
+void CtagDlg::OnAddArtist() {
+    focusedField = 0;
+    const QString artist = currentPage_ == 2 ? v2_->artist->currentText() : v1_->artist->currentText();
+    if (artist.isEmpty()) return;
+    if (v1_->artist->findText(artist, Qt::MatchFixedString) >= 0) {
+        ctx_.messages.Show("すでにリストにあります", kTitleError, MsgIcon::Information);
+        return;
+    }
+    tagfields::InsertSorted(v1_->artist, artist);
+    tagfields::InsertSorted(v2_->artist, artist);
+    std::string content;
+    for (int i = 0; i < v1_->artist->count(); ++i) content += S(v1_->artist->itemText(i)) + "\r\n";
+    if (WriteFileAtomically(ctx_.dataFolder + "/artist.txt", content)) {
+        ctx_.messages.Show("リストに追加しました", kTitleDone, MsgIcon::Information);
+        SelectIndexKeepingNothing(v1_->artist, v1_->artist->findText(artist, Qt::MatchExactly));
+    } else {
+        ctx_.messages.Show("リストを更新できませんでした", kTitleError, MsgIcon::Information);
+    }
+}
+
+void CtagDlg::OnRevert() {
+    focusedField = 0;
+    FillFromRecord();
+}
+
+void CtagDlg::CopyGenreSelection(bool v1ToV2) {
+    QComboBox* from = v1ToV2 ? v1_->genre : v2_->genre;
+    QComboBox* to = v1ToV2 ? v2_->genre : v1_->genre;
+    bool& toHasExtra = v1ToV2 ? v2HasExtra_ : v1HasExtra_;
+    const int index = from->currentIndex();
+    const int extra = static_cast<int>(genreCodes_.size());
+    if (index < extra) {
+        to->setCurrentIndex(index);
+        return;
+    }
+    // The source shows a genre the list does not hold: the target gets the same extra item.
+    if (toHasExtra) to->setItemText(to->count() - 1, from->currentText());
+    else to->addItem(from->currentText());
+    toHasExtra = true;
+    to->setCurrentIndex(to->count() - 1);
+}
+
+void CtagDlg::OnV1ToV2() {
+    focusedField = 0;
+    v2_->present->setChecked(true);
+    using H = Cv2tagDlg;
+    auto held = [this](int h) { return v2_->hold[static_cast<size_t>(h)]->isChecked(); };
+    if (!held(H::kHoldTitle)) v2_->SetField(H::kFocusTitle, v1_->Title());
+    if (!held(H::kHoldArtist)) v2_->SetField(H::kFocusArtist, v1_->Artist());
+    if (!held(H::kHoldAlbum)) v2_->SetField(H::kFocusAlbum, v1_->Album());
+    if (!held(H::kHoldYear)) v2_->SetField(H::kFocusYear, v1_->Year());
+    if (!held(H::kHoldComment)) v2_->SetField(H::kFocusComment, v1_->Comment());
+    if (!held(H::kHoldGenre)) CopyGenreSelection(true);
+    const int track = autoTrack_->isChecked() ? autoTrackCounter_ : v1_->Track();
+    v2_->SetField(H::kFocusTrack, track == 0 ? std::string() : std::to_string(track));
+    v2_->SetPresent(1);
+    SelectTab(1);
+}
+
+void CtagDlg::OnV2ToV1() {
+    focusedField = 0;
+    v1_->present->setChecked(true);
+    using H = Cv1tagDlg;
+    auto held = [this](int h) { return v1_->hold[static_cast<size_t>(h)]->isChecked(); };
+    using tagfields::CutToCp932;
+    if (!held(H::kHoldTitle)) v1_->SetTitle(CutToCp932(v2_->Field(Cv2tagDlg::kFocusTitle), 30));
+    if (!held(H::kHoldArtist)) v1_->SetArtist(CutToCp932(v2_->Field(Cv2tagDlg::kFocusArtist), 30));
+    if (!held(H::kHoldAlbum)) v1_->SetAlbum(CutToCp932(v2_->Field(Cv2tagDlg::kFocusAlbum), 30));
+    if (!held(H::kHoldYear)) v1_->SetYear(CutToCp932(v2_->Field(Cv2tagDlg::kFocusYear), 4));
+    if (!held(H::kHoldGenre)) CopyGenreSelection(false);
+    const int track = (autoTrack_->isChecked() ? autoTrackCounter_ : LeadingTrack(v2_->Field(Cv2tagDlg::kFocusTrack))) & 0xFF;
+    v1_->SetTrack(track);
+    if (!held(H::kHoldComment))
+        v1_->SetComment(CutToCp932(v2_->Field(Cv2tagDlg::kFocusComment), track == 0 ? 30 : 28));
+    v1_->SetPresent(1);
+    SelectTab(0);
+}
+
+void CtagDlg::OnClearHolds() {
+    focusedField = 0;
+    for (QCheckBox* h : v1_->hold) h->setChecked(false);
+    for (QCheckBox* h : v2_->hold) h->setChecked(false);
+}
+
+void CtagDlg::OnAutoTrackClicked(bool checked) {
+    focusedField = 0;
+    if (checked) {
+        int counter = currentPage_ == 1 ? (v1_->Track() & 0xFFFF) : LeadingTrack(v2_->Field(Cv2tagDlg::kFocusTrack));
+        if (counter == 0) counter = 1;
+        autoTrackCounter_ = static_cast<uint16_t>(counter);
+        v1_->SetTrack(autoTrackCounter_);
+        v2_->SetField(Cv2tagDlg::kFocusTrack, std::to_string(autoTrackCounter_));
+    } else {
+        v1_->SetTrack(record_.v1Track);
+        v2_->SetField(Cv2tagDlg::kFocusTrack, record_.v2Track);
+    }
+}
+
+void CtagDlg::StorePage(int page, CMp3Info& into) {
+    if (page == 1) {
+        into.v1Title = v1_->Title();
+        into.v1Artist = v1_->Artist();
+        into.v1Album = v1_->Album();
+        into.v1Year = v1_->Year();
+        into.v1Comment = v1_->Comment();
+        into.v1Track = static_cast<uint8_t>(v1_->Track() & 0xFF);
+        const int s = v1_->genre->currentIndex();
+        into.v1Genre = V1GenreForSelection(genreCodes_, s, v1HasExtra_ ? S(v1_->genre->itemText(v1_->genre->count() - 1)) : "",
+                                           ctx_.settings.v1genre);
+    } else {
+        using H = Cv2tagDlg;
+        into.v2Title = v2_->Field(H::kFocusTitle);
+        into.v2Artist = v2_->Field(H::kFocusArtist);
+        into.v2Album = v2_->Field(H::kFocusAlbum);
+        into.v2Year = v2_->Field(H::kFocusYear);
+        const int s = v2_->genre->currentIndex();
+        into.v2Genre = V2GenreForSelection(genreCodes_, s, v2HasExtra_ ? S(v2_->genre->itemText(v2_->genre->count() - 1)) : "");
+        into.v2Comment = v2_->Field(H::kFocusComment);
+        into.v2Track = v2_->Field(H::kFocusTrack);
+        into.v2Composer = v2_->Field(H::kFocusComposer);
+        into.v2OrigArtist = v2_->Field(H::kFocusOrigArtist);
+        into.v2Copyright = v2_->Field(H::kFocusCopyright);
+        into.v2Url = v2_->Field(H::kFocusUrl);
+        into.v2EncodedBy = v2_->Field(H::kFocusEncodedBy);
+    }
+}
+
+std::string CtagDlg::ExpandNameFormat(const std::string& pattern) {
+    CMp3Info shown = record_;
+    StorePage(1, shown);
+    StorePage(2, shown);
+    return ::ExpandNameFormat(pattern, shown);
+}
+
+bool CtagDlg::MakeBackup() {
+    // Copy beside the target, then rename over it: an older backup is replaced whole.
+    const fs::path target = fs::path(ctx_.dataFolder) / "backup.mp3";
+    const fs::path temp = fs::path(ctx_.dataFolder) / ".backup.mp3.tmp";
+    std::error_code ec;
+    fs::copy_file(path_, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        ctx_.messages.Show("バックアップファイルの保存に失敗しました\nID3v2タグの編集を中止します", kTitleError,
+                           MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void CtagDlg::RenameStep() {
+    const std::string pattern = S(nameEdit_->text());
+    if (pattern.empty()) {
+        ctx_.messages.Show(kRenameEmptyMessage, kTitleError, MsgIcon::Information);
+        return;
+    }
+    const std::string name = ExpandNameFormat(pattern);
+    const std::string newPath = RenamedPath(path_, name);
+    if (newPath != path_ &&
+        ctx_.messages.Show(kRenameConfirmMessage, kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok) {
+        std::string renamed;
+        const RenameResult result = RenameSongFile(path_, name, renamed);
+        if (result == RenameResult::Ok) {
+            ctx_.list.songPaths[static_cast<size_t>(listIndex_)] = renamed;
+            path_ = renamed;
+            pathEdit_->setText(Q(path_));
+            ctx_.messages.Show(kRenameDoneMessage, kTitleDone, MsgIcon::Information);
+        } else {
+            ctx_.messages.Show(RenameResultMessage(result), kTitleError, MsgIcon::Warning);
+        }
+    }
+    nameEdit_->setText(Q(pattern));
+}
+
+void CtagDlg::UpdateTags() {
+    if (pageEnterMarker == 1) {
+        pageEnterMarker = 0;
+        return;
+    }
+    focusedField = 0;
+    bool stoppedForWrite = false;
+    uint64_t savedPositionMs = 0;
+    uint8_t savedState = 0;
+    if (ctx_.list.currentIndex == listIndex_) {
+        savedPositionMs = ctx_.player.SavePlayback();
+        savedState = ctx_.player.playState;
+        ctx_.player.StopAndClose();
+        stoppedForWrite = true;
+    }
+    record_.path = path_;
+    const auto mode = static_cast<Id3v2WriteMode>(std::max(0, v2_->writeMode->currentIndex()));
+    const bool unsync = ctx_.settings.unsync == 1;
+    auto reportV2 = [this](Id3v2WriteResult r) {
+        if (r != Id3v2WriteResult::Ok) ctx_.messages.Show(Id3v2WriteResultMessage(r), kTitleError, MsgIcon::Warning);
+    };
+    // ID3v2
+    if (record_.hasV2 == 1 && !v2_->present->isChecked() && record_.v2UnsupportedFlags == 0) {
+        if (ctx_.messages.Show("ID3v2タグを削除しますか？", kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) ==
+            MsgAnswer::Ok) {
+            if (ctx_.settings.backup != 1 || MakeBackup()) reportV2(WriteId3v2(record_, true, Id3v2WriteMode::V23, unsync));
+        }
+    } else if (v2_->present->isChecked() && record_.v2Version != 2 && record_.v2UnsupportedFlags == 0) {
+        if (ctx_.settings.backup != 1 || MakeBackup()) {
+            StorePage(2, record_);
+            reportV2(WriteId3v2(record_, false, mode, unsync));
+        }
+    }
+    // ID3v1 (no backup copy for it)
+    if (record_.hasV1 == 1 && !v1_->present->isChecked()) {
+        if (ctx_.messages.Show("ID3v1タグを削除しますか？", kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) ==
+                MsgAnswer::Ok &&
+            WriteId3v1(record_, true) != Id3v1WriteResult::Ok)
+            ctx_.messages.Show(kId3v1DeleteFailedMessage, kTitleError, MsgIcon::Warning);
+    } else if (v1_->present->isChecked()) {
+        StorePage(1, record_);
+        if (WriteId3v1(record_, false) != Id3v1WriteResult::Ok)
+            ctx_.messages.Show(kId3v1WriteFailedMessage, kTitleError, MsgIcon::Warning);
+    }
+    RenameStep();
+    // Refresh the list line and give the player its song back.
+    record_.Reset();
+    record_.path = path_;
+    if (AnalyzeFile(record_, path_, TagReadLevel::Basic) != AnalyzeResult::Ok) {
+        ctx_.messages.Show("今回の編集でファイルが破損した可能性があります\nファイルを確認してください", kTitleError,
+                           MsgIcon::Information);
+    } else {
+        ctx_.list.songTexts[static_cast<size_t>(listIndex_)] =
+            BuildSongText(record_, ctx_.list.musicinfo(), ctx_.list.musicinfoFlags());
+        if (stoppedForWrite) {
+            if (ctx_.player.PlayIndex(listIndex_) != 0) {
+                ctx_.player.failedTries = 1;
+                ctx_.player.NextSong();
+            } else {
+                ctx_.player.RestorePlayback(savedPositionMs, savedState);
+            }
+        }
+    }
+    if (continuousMode_) {
+        if (autoTrack_->isChecked() && autoTrackCounter_ < 255) ++autoTrackCounter_;
+        NextFile();
+    } else {
+        done(Accepted);
+    }
+}
+
+void CtagDlg::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Enter inside a page: marked by the page, never writes.
+        if (pageEnterMarker == 1) {
+            pageEnterMarker = 0;
+            e->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool CtagDlg::eventFilter(QObject* watched, QEvent* e) {
+    // Enter in the file-name edit is swallowed.
+    if (watched == nameEdit_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}

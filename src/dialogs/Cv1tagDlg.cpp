@@ -1,0 +1,174 @@
+#include "dialogs/Cv1tagDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <cstdio>
+
+#include "dialogs/DialogCommon.h"
+#include "dialogs/TagFieldWidgets.h"
+
+using dialogs::Q;
+using dialogs::S;
+
+namespace {
+
+std::string Format(const char* fmt, auto... args) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+QCheckBox* HoldBox(QWidget* parent) {
+    auto* box = new QCheckBox(QStringLiteral("."), parent);
+    box->setToolTip(QStringLiteral("保持"));
+    return box;
+}
+
+}  // namespace
+
+std::array<std::string, 7> FileInfoTexts(const CMp3Info& info) {
+    std::array<std::string, 7> t;
+    const uint64_t size = info.fileSize;
+    const uint64_t mb = size / 1048576;
+    const uint64_t tenth = std::min<uint64_t>((size / 1024 - mb * 1024) / 100, 9);
+    t[0] = Format("%llu.%lluMB (%lluBytes)", static_cast<unsigned long long>(mb),
+                  static_cast<unsigned long long>(tenth), static_cast<unsigned long long>(size));
+    t[1] = Format("%lubytes", static_cast<unsigned long>(info.v2TagSize));
+    if (info.v2TagSize == 0) {
+        t[2] = "なし";
+    } else {
+        t[2] = info.v2Version == 4 ? "v2.4" : info.v2Version == 2 ? "v2.2" : "v2.3";
+        if (info.v2Encoding == 1) t[2] += " (UTF-16)";
+        else if (info.v2Encoding == 2) t[2] += " (UTF-8)";
+    }
+    t[3] = Format("%u分%u秒 (%u秒)", info.lengthSeconds / 60, info.lengthSeconds % 60, info.lengthSeconds);
+    static const char* const kVersions[] = {"", "MPEG1  ", "MPEG2  ", "MPEG2.5  "};
+    static const char* const kModes[] = {"ステレオ", "ジョイントステレオ", "デュアルチャンネル", "モノラル"};
+    t[4] = info.mpegVersion <= 3 ? kVersions[info.mpegVersion] : "";
+    t[4] += info.bitrate == CMp3Info::kVbrBitrate ? Format("VBR  %uHz  ", info.sampleRate)
+                                                  : Format("%ukbps  %uHz  ", info.bitrate, info.sampleRate);
+    t[4] += info.channelMode <= 3 ? kModes[info.channelMode] : "";
+    t[5] = info.copyrightBit == 1 ? "あり" : "なし";
+    t[6] = info.originalBit == 1 ? "オリジナル" : "コピー";
+    return t;
+}
+
+Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent) {
+    filter_ = new tagfields::PageEventFilter(focusedField, pageEnterMarker, this);
+    present = new QCheckBox(QStringLiteral("有/無、削除"), this);
+    track = new QLineEdit(this);
+    track->setValidator(new QIntValidator(0, 65535, track));
+    track->setMaximumWidth(60);
+    title = new QLineEdit(this);
+    artist = new QComboBox(this);
+    artist->setEditable(true);
+    artist->setInsertPolicy(QComboBox::NoInsert);
+    artist->setCompleter(nullptr);
+    album = new QLineEdit(this);
+    year = new QLineEdit(this);
+    year->setMaximumWidth(60);
+    genre = new QComboBox(this);
+    comment = new QLineEdit(this);
+    // What the ID3v1 tag can hold, counted in CP932 bytes.
+    title->setValidator(new tagfields::Cp932LimitValidator(30, title));
+    artist->lineEdit()->setValidator(new tagfields::Cp932LimitValidator(30, artist));
+    album->setValidator(new tagfields::Cp932LimitValidator(30, album));
+    year->setValidator(new tagfields::Cp932LimitValidator(4, year));
+    comment->setValidator(new tagfields::Cp932LimitValidator(30, comment));
+    for (auto& h : hold) h = HoldBox(this);
+
+    filter_->Watch(title, kFocusTitle);
+    filter_->Watch(artist, kFocusArtist);
+    filter_->Watch(album, kFocusAlbum);
+    filter_->Watch(year, kFocusYear);
+    filter_->Watch(comment, kFocusComment);
+    filter_->Watch(track, kFocusTrack);
+    filter_->Watch(genre, 0);
+    filter_->Watch(present, -1);
+    for (QCheckBox* h : hold) filter_->Watch(h, -1);
+
+    auto* fields = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const char* label, QWidget* field, QCheckBox* holdBox) {
+        fields->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
+        fields->addWidget(field, row, 1);
+        if (holdBox) fields->addWidget(holdBox, row, 2);
+        ++row;
+    };
+    fields->addWidget(present, row++, 0, 1, 2);
+    addRow("Track", track, nullptr);
+    addRow("タイトル", title, hold[kHoldTitle]);
+    addRow("アーティスト", artist, hold[kHoldArtist]);
+    addRow("アルバム", album, hold[kHoldAlbum]);
+    addRow("リリース年", year, hold[kHoldYear]);
+    addRow("ジャンル", genre, hold[kHoldGenre]);
+    addRow("コメント", comment, hold[kHoldComment]);
+    fields->setRowStretch(row, 1);
+    fields->setColumnStretch(1, 1);
+
+    auto* info = new QGroupBox(QStringLiteral("ファイル情報"), this);
+    auto* infoLayout = new QGridLayout(info);
+    int infoRow = 0;
+    auto addInfo = [&](const char* label, QLabel*& target, const char* initial) {
+        infoLayout->addWidget(new QLabel(QString::fromUtf8(label), info), infoRow, 0);
+        target = new QLabel(QString::fromUtf8(initial), info);
+        infoLayout->addWidget(target, infoRow++, 1);
+    };
+    addInfo("ファイルサイズ", infoSize, "0.0MB (0byte)");
+    addInfo("ID3v2サイズ", infoTagSize, "0byte");
+    addInfo("ID3v2", infoVersion, "v2.3");
+    addInfo("演奏時間", infoLength, "0分0秒 (0秒)");
+    addInfo("形式", infoStream, "0kbps  0Hz");
+    addInfo("著作権", infoCopyright, "なし");
+    addInfo("オリジナル", infoOriginal, "オリジナル");
+    infoLayout->setRowStretch(infoRow, 1);
+    infoLayout->setColumnStretch(1, 1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields, 3);
+    layout->addWidget(info, 2);
+
+    connect(present, &QCheckBox::clicked, this, [this](bool checked) { SetPresent(checked ? 1 : 0); });
+}
+
+void Cv1tagDlg::SetPresent(int state) {
+    if (state == 2) {
+        genre->setEnabled(false);
+        return;
+    }
+    present->setChecked(state == 1);
+    const bool on = state == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{title, artist, album, year, comment, track}) w->setEnabled(on);
+    if (!GenreListUnavailable) genre->setEnabled(on);
+}
+
+bool Cv1tagDlg::AnyHoldChecked() const {
+    for (const QCheckBox* h : hold)
+        if (h->isChecked()) return true;
+    return false;
+}
+
+void Cv1tagDlg::ShowFileInfo(const CMp3Info& info) {
+    const auto t = FileInfoTexts(info);
+    QLabel* labels[] = {infoSize, infoTagSize, infoVersion, infoLength, infoStream, infoCopyright, infoOriginal};
+    for (size_t i = 0; i < t.size(); ++i) labels[i]->setText(Q(t[i]));
+}
+
+std::string Cv1tagDlg::Title() const { return S(title->text()); }
+std::string Cv1tagDlg::Artist() const { return S(artist->currentText()); }
+std::string Cv1tagDlg::Album() const { return S(album->text()); }
+std::string Cv1tagDlg::Year() const { return S(year->text()); }
+std::string Cv1tagDlg::Comment() const { return S(comment->text()); }
+int Cv1tagDlg::Track() const { return track->text().toInt(); }
+void Cv1tagDlg::SetTitle(const std::string& v) { title->setText(Q(tagfields::CutToCp932(v, 30))); }
+void Cv1tagDlg::SetArtist(const std::string& v) { artist->setEditText(Q(tagfields::CutToCp932(v, 30))); }
+void Cv1tagDlg::SetAlbum(const std::string& v) { album->setText(Q(tagfields::CutToCp932(v, 30))); }
+void Cv1tagDlg::SetYear(const std::string& v) { year->setText(Q(tagfields::CutToCp932(v, 4))); }
+void Cv1tagDlg::SetComment(const std::string& v) { comment->setText(Q(tagfields::CutToCp932(v, 30))); }
+void Cv1tagDlg::SetTrack(int v) { track->setText(QString::number(v)); }

@@ -1,0 +1,125 @@
+#include "dialogs/Cv2tagDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "dialogs/DialogCommon.h"
+#include "dialogs/TagFieldWidgets.h"
+
+using dialogs::Q;
+using dialogs::S;
+
+Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent) {
+    filter_ = new tagfields::PageEventFilter(focusedField, pageEnterMarker, this);
+    present = new QCheckBox(QStringLiteral("有/無、削除"), this);
+    writeMode = new QComboBox(this);
+    track = new QLineEdit(this);
+    track->setMaximumWidth(60);
+    title = new QLineEdit(this);
+    artist = new QComboBox(this);
+    artist->setEditable(true);
+    artist->setInsertPolicy(QComboBox::NoInsert);
+    artist->setCompleter(nullptr);
+    album = new QLineEdit(this);
+    year = new QLineEdit(this);
+    year->setMaximumWidth(60);
+    genre = new QComboBox(this);
+    comment = new QPlainTextEdit(this);
+    comment->setTabChangesFocus(true);
+    comment->setProperty("takesEnter", true);
+    comment->setFixedHeight(48);
+    composer = new QLineEdit(this);
+    origArtist = new QLineEdit(this);
+    copyright = new QLineEdit(this);
+    url = new QLineEdit(this);
+    encodedBy = new QLineEdit(this);
+    for (auto& h : hold) h = new QCheckBox(QStringLiteral("."), this);
+
+    for (int code = kFocusTitle; code <= kFocusEncodedBy; ++code) filter_->Watch(FieldWidget(code), code);
+    filter_->Watch(genre, 0);
+    filter_->Watch(present, -1);
+    filter_->Watch(writeMode, -1);
+    for (QCheckBox* h : hold) filter_->Watch(h, -1);
+
+    auto* grid = new QGridLayout(this);
+    auto place = [&](int row, int col, const char* label, QWidget* field, QCheckBox* holdBox) {
+        grid->addWidget(new QLabel(QString::fromUtf8(label), this), row, col);
+        grid->addWidget(field, row, col + 1);
+        if (holdBox) grid->addWidget(holdBox, row, col + 2);
+    };
+    grid->addWidget(present, 0, 0, 1, 2);
+    grid->addWidget(writeMode, 0, 4);
+    place(1, 0, "Track", track, nullptr);
+    place(2, 0, "タイトル", title, hold[kHoldTitle]);
+    place(3, 0, "アーティスト", artist, hold[kHoldArtist]);
+    place(4, 0, "アルバム", album, hold[kHoldAlbum]);
+    place(5, 0, "リリース年", year, hold[kHoldYear]);
+    place(6, 0, "ジャンル", genre, hold[kHoldGenre]);
+    grid->addWidget(new QLabel(QStringLiteral("コメント"), this), 7, 0, Qt::AlignTop);
+    grid->addWidget(comment, 7, 1, 1, 4);
+    grid->addWidget(hold[kHoldComment], 7, 5, Qt::AlignTop);
+    place(1, 3, "作曲", composer, hold[kHoldComposer]);
+    place(2, 3, "Orig.ｱｰﾃｨｽﾄ", origArtist, hold[kHoldOrigArtist]);
+    place(3, 3, "著作権", copyright, hold[kHoldCopyright]);
+    place(4, 3, "URL", url, hold[kHoldUrl]);
+    place(5, 3, "エンコードした人or企業", encodedBy, hold[kHoldEncodedBy]);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(8, 1);
+
+    connect(present, &QCheckBox::clicked, this, [this](bool checked) { SetPresent(checked ? 1 : 0); });
+}
+
+void Cv2tagDlg::SetPresent(int state) {
+    if (state == 2) {
+        genre->setEnabled(false);
+        return;
+    }
+    present->setChecked(state == 1);
+    const bool on = state == 1 && record.v2Version != 2 && record.v2UnsupportedFlags == 0;
+    for (int code = kFocusTitle; code <= kFocusEncodedBy; ++code) FieldWidget(code)->setEnabled(on);
+    if (!GenreListUnavailable) genre->setEnabled(on);
+    else genre->setEnabled(false);
+}
+
+bool Cv2tagDlg::AnyHoldChecked() const {
+    for (const QCheckBox* h : hold)
+        if (h->isChecked()) return true;
+    return false;
+}
+
+QWidget* Cv2tagDlg::FieldWidget(int code) const {
+    switch (code) {
+        case kFocusTitle: return title;
+        case kFocusArtist: return artist;
+        case kFocusAlbum: return album;
+        case kFocusYear: return year;
+        case kFocusComment: return comment;
+        case kFocusTrack: return track;
+        case kFocusComposer: return composer;
+        case kFocusOrigArtist: return origArtist;
+        case kFocusCopyright: return copyright;
+        case kFocusUrl: return url;
+        case kFocusEncodedBy: return encodedBy;
+        default: return nullptr;
+    }
+}
+
+std::string Cv2tagDlg::Field(int code) const {
+    QWidget* w = FieldWidget(code);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return S(e->text());
+    if (auto* b = qobject_cast<QComboBox*>(w)) return S(b->currentText());
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return S(t->toPlainText());
+    return {};
+}
+
+void Cv2tagDlg::SetField(int code, const std::string& value) {
+    QWidget* w = FieldWidget(code);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(value));
+    else if (auto* b = qobject_cast<QComboBox*>(w)) b->setEditText(Q(value));
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->setPlainText(Q(value));
+}
