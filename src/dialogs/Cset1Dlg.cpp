@@ -1,0 +1,96 @@
+#include "dialogs/Cset1Dlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent), pageEnterMarker_(pageEnterMarker) {
+    tray = new QCheckBox(QStringLiteral("タスクトレイ"), this);
+    taskbar = new QCheckBox(QStringLiteral("タスクバー"), this);
+    m3uRelative = new QCheckBox(QStringLiteral("m3uファイルを相対パスで作成する"), this);
+    topmost = new QCheckBox(QStringLiteral("プレイヤーを常に最前面に表示する"), this);
+
+    auto* dupGroup = new QGroupBox(QStringLiteral("重複読込時の読込除外設定"), this);
+    dupNone = new QRadioButton(QStringLiteral("なし"), dupGroup);
+    dupPath = new QRadioButton(QStringLiteral("同じファイルパス"), dupGroup);
+    dupName = new QRadioButton(QStringLiteral("同じファイル名"), dupGroup);
+    auto* dupLayout = new QHBoxLayout(dupGroup);
+    dupLayout->addWidget(dupNone);
+    dupLayout->addWidget(dupPath);
+    dupLayout->addWidget(dupName);
+    dupLayout->addStretch(1);
+
+    auto* startGroup = new QGroupBox(QStringLiteral("起動時の読込設定"), this);
+    startNone = new QRadioButton(QStringLiteral("なし"), startGroup);
+    startLast = new QRadioButton(QStringLiteral("前回終了時のリスト"), startGroup);
+    startFolder = new QRadioButton(QStringLiteral("指定したフォルダ"), startGroup);
+    subfolders = new QCheckBox(QStringLiteral("サブフォルダを含む"), startGroup);
+    folderEdit = new QLineEdit(startGroup);
+    browse = new QPushButton(QStringLiteral("参照"), startGroup);
+    browse->setAutoDefault(false);
+    auto* startLayout = new QGridLayout(startGroup);
+    startLayout->addWidget(startNone, 0, 0);
+    startLayout->addWidget(startLast, 0, 1);
+    startLayout->addWidget(startFolder, 0, 2);
+    startLayout->addWidget(subfolders, 0, 3);
+    startLayout->addWidget(folderEdit, 1, 0, 1, 3);
+    startLayout->addWidget(browse, 1, 3);
+
+    formatEdit = new QLineEdit(this);
+    formatDefault = new QPushButton(QStringLiteral("デフォルト"), this);
+    formatList = new QPushButton(QStringLiteral("書式一覧"), this);
+    formatDefault->setAutoDefault(false);
+    formatList->setAutoDefault(false);
+    skin = new QComboBox(this);
+
+    auto* checks = new QGridLayout;
+    checks->addWidget(tray, 0, 0);
+    checks->addWidget(taskbar, 0, 1);
+    checks->addWidget(m3uRelative, 1, 0, 1, 2);
+    checks->addWidget(topmost, 2, 0, 1, 2);
+    auto* format = new QHBoxLayout;
+    format->addWidget(new QLabel(QStringLiteral("曲情報の書式"), this));
+    format->addWidget(formatEdit, 1);
+    format->addWidget(formatDefault);
+    format->addWidget(formatList);
+    auto* skinRow = new QHBoxLayout;
+    skinRow->addWidget(new QLabel(QStringLiteral("使用するスキン"), this));
+    skinRow->addWidget(skin, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(checks);
+    layout->addWidget(dupGroup);
+    layout->addWidget(startGroup);
+    layout->addLayout(format);
+    layout->addLayout(skinRow);
+    layout->addStretch(1);
+
+    for (QRadioButton* r : {startNone, startLast, startFolder})
+        connect(r, &QRadioButton::toggled, this, [this] { UpdateStartFolderControls(); });
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void Cset1Dlg::UpdateStartFolderControls() {
+    const bool on = startFolder->isChecked();
+    folderEdit->setEnabled(on);
+    browse->setEnabled(on);
+    subfolders->setEnabled(on);
+}
+
+bool Cset1Dlg::eventFilter(QObject*, QEvent* e) {
+    // Enter on this page is marked so that the dialog's OK does nothing.
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) pageEnterMarker_ = 1;
+    }
+    return false;
+}

@@ -1,0 +1,43 @@
+#include "dialogs/Cset2Dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
+    v2gamen = new QCheckBox(QStringLiteral("リスト内連続タグ編集時の編集画面の初期表示をv2編集画面にする"), this);
+    v1genre = new QCheckBox(QStringLiteral("ID3v1タグのジャンルの空欄番号を255にする"), this);
+    backup = new QCheckBox(QStringLiteral("ID3v2タグの編集時にバックアップファイルを作成する"), this);
+    unsync = new QCheckBox(QStringLiteral("ID3v2タグの新規編集時に非同期化を行う "), this);
+    writeMode = new QComboBox(this);
+    for (const char* m : {"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"}) writeMode->addItem(QString::fromUtf8(m));
+    hotkeys = new QCheckBox(QStringLiteral("有効"), this);
+    hotkeySetup = new QPushButton(QStringLiteral("設定"), this);
+    hotkeySetup->setAutoDefault(false);
+    mp3 = new QCheckBox(QStringLiteral(".MP3"), this);
+    m3u = new QCheckBox(QStringLiteral(".M3U"), this);
+    method = new QComboBox(this);
+    for (const char* m : {"MCI", "DirectShow", "VBMP3"}) method->addItem(QString::fromUtf8(m));
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    grid->addWidget(new QLabel(QStringLiteral("ID3v2タグ新規編集時のデフォルト書き込みモード"), this), row, 0);
+    grid->addWidget(writeMode, row++, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("グローバルホットキー"), this), row, 0);
+    grid->addWidget(hotkeys, row, 1);
+    grid->addWidget(hotkeySetup, row++, 2);
+    grid->addWidget(new QLabel(QStringLiteral("関連付け"), this), row, 0);
+    grid->addWidget(mp3, row, 1);
+    grid->addWidget(m3u, row++, 2);
+    grid->addWidget(new QLabel(QStringLiteral("再生方法"), this), row, 0);
+    grid->addWidget(method, row++, 1, 1, 2);
+    grid->setColumnStretch(3, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    for (QCheckBox* c : {v2gamen, v1genre, backup, unsync}) layout->addWidget(c);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+}

@@ -1,0 +1,154 @@
+// The settings dialog writes only the keys that changed and applies each change.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "dialogs/CSetDlg.h"
+#include "dialogs/Cset1Dlg.h"
+#include "dialogs/Cset2Dlg.h"
+#include "dialogs/FileAssociation.h"
+#include "mp3/CMp3Info.h"
+#include "platform/IniFile.h"
+#include "platform/Settings.h"
+#include "songlist/MessageSink.h"
+#include "songlist/SongList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("setdlg-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        for (const char* d : {"data/skin/Blue", "data/skin/my.skin", "data/skin/デフォルト", "config", "share"})
+            fs::create_directories(root / d);
+        env.dataHome = root / "share";
+        env.configHome = root / "config";
+        env.executable = "/usr/bin/true";
+        env.iniPath = ini();
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path ini() const { return root / "data" / "redoz3uduruv.ini"; }
+    std::unique_ptr<CSetDlg> Open() {
+        return std::make_unique<CSetDlg>(
+            SettingsDialogContext{settings, ini(), list, currentInfo, messages, (root / "data").string(), association,
+                                  mp3Associated, m3uAssociated},
+            hooks);
+    }
+    std::string IniText() const {
+        std::ifstream in(ini(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path root;
+    Settings settings;
+    RecordingMessageSink messages;
+    SongList list{messages};
+    CMp3Info currentInfo;
+    AssociationEnv env;
+    FileAssociation association{AssociationEnv{}};
+    uint8_t mp3Associated = 0, m3uAssociated = 0;
+    SettingsDialogHooks hooks;
+};
+
+TEST_F(SettingsDialogTest, SkinListAndOnlyTheSkinKeyWritten) {
+    association = FileAssociation(env);
+    settings.skin = "blue";
+    int reloads = 0;
+    hooks.reloadSkin = [&] { ++reloads; };
+    auto dlg = Open();
+    QComboBox* skin = dlg->page1()->skin;
+    ASSERT_EQ(skin->count(), 3);  // デフォルト, Blue, my ("デフォルト" folder skipped)
+    EXPECT_EQ(skin->itemText(2), QStringLiteral("my"));
+    EXPECT_EQ(skin->currentText(), QStringLiteral("Blue"));  // case ignored
+    skin->setCurrentIndex(2);
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nskin=my\n");
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(SettingsDialogTest, MissingSkinSelectsDefaultAndOkSwitchesToIt) {
+    association = FileAssociation(env);
+    settings.skin = "gone";
+    auto dlg = Open();
+    EXPECT_EQ(dlg->page1()->skin->currentIndex(), 0);
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nskin=デフォルト\n");
+}
+
+TEST_F(SettingsDialogTest, FormatChangeWritesOnlyMusicinfoAndRebuildsTexts) {
+    association = FileAssociation(env);
+    fs::copy_file(fs::path(REDOZ_TESTDATA_DIR) / "mp3" / "mutagen_v23.mp3", root / "song.mp3");
+    std::string failures;
+    list.AddPath((root / "song.mp3").string(), failures);
+    ASSERT_EQ(list.songCount(), 1);
+    const std::string before = list.songTexts[0];
+    int refreshes = 0;
+    hooks.refreshWindows = [&] { ++refreshes; };
+    auto dlg = Open();
+    dlg->page1()->formatEdit->setText("%fn");
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nmusicinfo=%fn\n");
+    EXPECT_NE(list.songTexts[0], before);
+    EXPECT_NE(list.songTexts[0].find("song"), std::string::npos) << list.songTexts[0];
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(SettingsDialogTest, UnknownDllShowsMciAndOkWritesZero) {
+    association = FileAssociation(env);
+    settings.dll = 7;
+    auto dlg = Open();
+    EXPECT_EQ(dlg->page2()->method->currentText(), QStringLiteral("MCI"));
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\ndll=0\n");
+}
+
+TEST_F(SettingsDialogTest, TrayOffWithBothWindowsHiddenShowsTheMainWindow) {
+    association = FileAssociation(env);
+    settings.tasktrey = 1;
+    settings.mainwindowshow = 0;
+    std::vector<std::string> calls;
+    hooks.setTrayIcon = [&](bool on) { calls.push_back(on ? "tray on" : "tray off"); };
+    hooks.mainWindowShown = [] { return false; };
+    hooks.listWindowShown = [] { return false; };
+    hooks.showMainFrame = [&](bool show) { calls.push_back(show ? "show main" : "hide main"); };
+    auto dlg = Open();
+    dlg->page1()->tray->setChecked(false);
+    dlg->ApplySettings();
+    EXPECT_EQ(calls, (std::vector<std::string>{"tray off", "show main"}));
+    EXPECT_EQ(settings.mainwindowshow, 1);
+    EXPECT_EQ(IniText(), "[main]\ntasktrey=0\nmainwindowshow=1\n");
+}
+
+TEST_F(SettingsDialogTest, EnterOnFirstPageKeepsDialogOpenSecondPageApplies) {
+    association = FileAssociation(env);
+    auto dlg = Open();
+    dlg->show();
+    dlg->page1()->formatEdit->setText("%ti");
+    QTest::keyClick(dlg->page1()->formatEdit, Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(IniText(), "");
+    QTest::keyClick(dlg->page2()->v2gamen, Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(IniText(), "[main]\nmusicinfo=%ti\n");
+}
+
+TEST_F(SettingsDialogTest, AssociationBoxAssociates) {
+    association = FileAssociation(env);
+    auto dlg = Open();
+    dlg->page2()->mp3->setChecked(true);
+    dlg->ApplySettings();
+    EXPECT_EQ(mp3Associated, 1);
+    EXPECT_TRUE(fs::exists(association.DesktopFile()));
+    EXPECT_EQ(messages.messages.back().text, "mp3を関連付けしました");
+}
+
+}  // namespace
