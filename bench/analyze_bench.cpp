@@ -1,0 +1,108 @@
+// AnalyzeFile at level Basic over 999 files in the page cache, beside the floor measured
+// in the same run: open each file, read its first 4 KiB and its last 128 bytes, close it.
+// Each file carries an ID3v2.3 tag with the frames the song list shows (some with a small
+// picture), real MPEG audio from the test fixtures, and an ID3v1 tag.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mp3/Mp3Analyzer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string Be32(uint32_t n) { return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)}; }
+
+std::string Frame(const std::string& id, const std::string& body) {
+    return id + Be32(uint32_t(body.size())) + std::string(2, '\0') + body;
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string out = "\x01\xff\xfe";
+    for (char c : ascii) out += c, out += '\0';
+    return out;
+}
+
+class Library {
+public:
+    static constexpr int kFiles = 999;
+
+    Library() {
+        char pattern[] = "/tmp/analyze_bench.XXXXXX";
+        dir_ = mkdtemp(pattern);
+        std::ifstream in(std::string(REDOZ_TESTDATA_DIR) + "/mp3/cbr128.mp3", std::ios::binary);
+        const std::string audio((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string n = std::to_string(i);
+            std::string frames = Frame("TIT2", Utf16("Song number " + n)) + Frame("TPE1", std::string(1, '\0') + "Artist " + n) +
+                                 Frame("TALB", std::string(1, '\0') + "Album") + Frame("TYER", std::string(1, '\0') + "2007") +
+                                 Frame("TRCK", std::string(1, '\0') + n) +
+                                 Frame("COMM", std::string(1, '\0') + "eng" + std::string(1, '\0') + "comment " + n);
+            if (i % 10 == 0) frames += Frame("APIC", std::string(1, '\0') + "image/jpeg" + std::string(3, '\0') + std::string(20000, 'x'));
+            frames.append(256, '\0');
+            const uint32_t size = uint32_t(frames.size());
+            std::string tag = "ID3\x03\x00\x00"s;
+            tag += char((size >> 21) & 0x7F), tag += char((size >> 14) & 0x7F), tag += char((size >> 7) & 0x7F),
+                tag += char(size & 0x7F);
+            std::string v1 = "TAG" + ("v1 title " + n).append(30 - 9 - n.size(), ' ') + std::string(94, ' ');
+            v1.push_back('\x0d');
+            const std::string path = dir_ + "/" + n + ".mp3";
+            std::ofstream(path, std::ios::binary) << tag << frames << audio << v1;
+            paths_.push_back(path);
+        }
+    }
+    ~Library() { fs::remove_all(dir_); }
+    const std::vector<std::string>& paths() const { return paths_; }
+
+private:
+    std::string dir_;
+    std::vector<std::string> paths_;
+};
+
+const Library& Files() {
+    static const Library library;
+    return library;
+}
+
+void BM_AnalyzeFileBasic(benchmark::State& state) {
+    const auto& paths = Files().paths();
+    for (auto _ : state) {
+        for (const auto& p : paths) {
+            CMp3Info info;
+            if (AnalyzeFile(info, p, TagReadLevel::Basic) != AnalyzeResult::Ok) state.SkipWithError("analysis failed");
+            benchmark::DoNotOptimize(info);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+}
+
+void BM_FloorOpenRead4KiBAndTail(benchmark::State& state) {
+    const auto& paths = Files().paths();
+    char head[4096], tail[128];
+    for (auto _ : state) {
+        for (const auto& p : paths) {
+            const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            benchmark::DoNotOptimize(read(fd, head, sizeof head));
+            const off_t end = lseek(fd, 0, SEEK_END);
+            benchmark::DoNotOptimize(pread(fd, tail, sizeof tail, end - off_t(sizeof tail)));
+            close(fd);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_FloorOpenRead4KiBAndTail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzeFileBasic)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
