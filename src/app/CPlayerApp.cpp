@@ -1,6 +1,7 @@
 #include "app/CPlayerApp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -86,6 +87,7 @@ bool CPlayerApp::InitInstance(const QStringList& paths) {
         }
     });
     instance_->Listen();
+    signals_ = std::make_unique<SignalWatcher>([this] { RequestQuit(); });
 
     // 3: the data folder stands for the executable's folder.
     dataFolder = DataFolder();
@@ -130,9 +132,13 @@ bool CPlayerApp::InitInstance(const QStringList& paths) {
     list->repaint();
     if (settings.mainwindowshow == 0) frame_->hide();
     if (settings.listwindowshow == 0) list->hide();
-    signals_ = std::make_unique<SignalWatcher>([this] {
-        if (frame_) frame_->close();
-    });
+    // Paint both windows now; a hand-off that is already waiting is queued meanwhile.
+    QCoreApplication::processEvents();
+    if (quitRequested_) {
+        frame_->close();
+        exitCode_ = 0;
+        return false;
+    }
 
     // 11-12: the playback engine.
     std::unique_ptr<PlaybackEngine> engine = CreateEngine(settings.dll);
@@ -148,13 +154,35 @@ bool CPlayerApp::InitInstance(const QStringList& paths) {
     playbackReady = 1;
 
     // 13-15: the first list, then what a second start handed over meanwhile.
-    if (!paths.isEmpty())
-        LoadStartList(true, paths);
-    else if (settings.startload != 0)
-        LoadStartList(false, paths);
-    LoadPendingPaths();
+    if (!quitRequested_) {
+        if (!paths.isEmpty())
+            LoadStartList(true, paths);
+        else if (settings.startload != 0)
+            LoadStartList(false, paths);
+    }
+    if (!quitRequested_) LoadPendingPaths();
+    if (quitRequested_) {
+        // A signal arrived during start-up (inside one of its message boxes): the frame
+        // has already run its close handling.
+        exitCode_ = 0;
+        return false;
+    }
     started = 1;
     return true;
+}
+
+void CPlayerApp::RequestQuit() {
+    quitRequested_ = true;
+    // Close modal dialogs and message boxes first so that their loops return.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    if (frame_) frame_->close();
 }
 
 void CPlayerApp::LoadStartList(bool commandLine, const QStringList& paths) {

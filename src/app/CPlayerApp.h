@@ -42,6 +42,10 @@ public:
     // The close of the main frame: stop, unregister hotkeys, lastlist.m3u, window state,
     // close the list window.
     void CloseHandling();
+    // SIGTERM / SIGINT: close like "終了", also from inside a message box or dialog and
+    // during start-up.
+    void RequestQuit();
+    bool quitRequested() const { return quitRequested_; }
     void SaveWindowState();
     // The paths of a hand-off that arrived after start-up.
     void LoadHandedPaths(const QStringList& paths);
@@ -91,6 +95,7 @@ private:
     void Modal(F&& run);
 
     int exitCode_ = 0;
+    bool quitRequested_ = false;
     std::unique_ptr<MessageBoxSink> messages_;
     std::unique_ptr<SongList> songs_;
     std::unique_ptr<PlaybackController> controller_;
