@@ -62,6 +62,8 @@ std::string DecodeUtf16String(std::string_view data, bool defaultBigEndian) {
             data.remove_prefix(2);
         }
     }
+    // Some taggers end UTF-16 text with a single zero byte: not a character.
+    if (data.size() % 2 == 1 && data.back() == 0) data.remove_suffix(1);
     return text::Utf16ToUtf8(UpToTerminator(data, true), bigEndian);
 }
 

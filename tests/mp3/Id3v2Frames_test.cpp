@@ -89,6 +89,8 @@ TEST(Id3v2Frames, DecodeFrameTextByEncodingAndKind) {
         {"utf16 le bom", "\x01\xff\xfe\x41\x00\x42\x00"s, K::Text, "AB", 1},
         {"utf16 be bom", "\x01\xfe\xff\x00\x41\x00\x42"s, K::Text, "AB", 1},
         {"utf16 no bom", "\x01\x41\x00"s, K::Text, "A", 1},
+        {"utf16 single zero byte at end", "\x01\xff\xfe\x41\x00\x00"s, K::Text, "A", 1},
+        {"utf16 odd byte", "\x01\xff\xfe\x41\x00\x42"s, K::Text, "A\xef\xbf\xbd", 1},
         {"utf16be enc 2", "\x02\x30\x42"s, K::Text, "あ", 1},
         {"utf16 stops at zero unit", "\x01\xff\xfe\x41\x00\x00\x00\x42\x00"s, K::Text, "A", 1},
         {"unknown encoding as utf16", "\x07\xff\xfe\x41\x00"s, K::Text, "A", 1},
