@@ -108,6 +108,8 @@ void PlaybackController::SetRandomSource(RandomSource source) {
 
 void PlaybackController::SetAnalyzer(Analyzer analyzer) { analyzer_ = std::move(analyzer); }
 
+void PlaybackController::SetV1Genre(uint8_t v1genre) { list_.v1genre = v1genre; }
+
 void PlaybackController::ShowError(const char* text) {
     messages_.Show(text, kTitleError, MsgIcon::Warning, MsgButtons::Ok);
 }
@@ -148,7 +150,7 @@ int PlaybackController::PlayIndex(int32_t index) {
     playState = kStopped;
 
     record.path = path;
-    if (v1genre_ == 1) record.v1Genre = CMp3Info::kV1GenreNone;
+    if (list_.v1genre == 1) record.v1Genre = CMp3Info::kV1GenreNone;
     if (valid) analyzer_(record, path, TagReadLevel::Full);
     currentInfo_ = record;
 

@@ -101,8 +101,9 @@ public:
     // Replaces the time-seeded generator (seeded again at every BuildShuffleOrder).
     void SetRandomSource(RandomSource source);
     void SetAnalyzer(Analyzer analyzer);
-    // Setting "v1genre": when 1, records are preset with v1Genre 255 before analysis.
-    void SetV1Genre(uint8_t v1genre) { v1genre_ = v1genre; }
+    // Setting "v1genre": when 1, records are preset with v1Genre 255 before analysis. The
+    // controller reads the song list's copy of the setting, so loading and playing agree.
+    void SetV1Genre(uint8_t v1genre);
 
     SongList& list() { return list_; }
     CMp3Info& currentInfo() { return currentInfo_; }
@@ -185,7 +186,6 @@ private:
     RandomSource injectedRandom_;
     RandomSource seededRandom_;
     Analyzer analyzer_;
-    uint8_t v1genre_ = 0;
 
     friend class ListCommands;
 };

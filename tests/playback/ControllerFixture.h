@@ -92,6 +92,7 @@ protected:
     FakeEngine* engine = nullptr;
     RecordingView view;
     FakeTimer timer;
+    uint8_t genreSeenByAnalysis = 0;  // v1Genre of the record when analysis began
 
     void SetUp() override {
         auto owned = std::make_unique<FakeEngine>();
@@ -100,7 +101,9 @@ protected:
         c.SetView(&view);
         c.SetTimer(&timer);
         // Songs are 200 s long; a path containing "320info" starts with an "Info" frame.
-        c.SetAnalyzer([](CMp3Info& info, const std::string& path, TagReadLevel) {
+        c.SetAnalyzer([this](CMp3Info& info, const std::string& path, TagReadLevel level) {
+            EXPECT_EQ(level, TagReadLevel::Full);
+            genreSeenByAnalysis = info.v1Genre;
             info.lengthSeconds = 200;
             info.fileSize = 200 * 1024;
             info.infoFrame320 = path.find("320info") != std::string::npos ? 1 : 0;

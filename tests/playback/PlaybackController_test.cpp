@@ -40,6 +40,15 @@ TEST_F(ControllerTest, PlayIndexFailureLeavesPlayerStoppedOnTheOldSong) {
     EXPECT_THAT(Messages(), ElementsAre(kOpenFailed));
 }
 
+TEST_F(ControllerTest, V1GenreSettingPresetsTheRecordBeforeAnalysis) {
+    Load(1);
+    for (uint8_t setting : {0, 1}) {
+        c.SetV1Genre(setting);
+        ASSERT_EQ(c.PlayIndex(0), 0);
+        EXPECT_EQ(genreSeenByAnalysis, setting == 1 ? CMp3Info::kV1GenreNone : CMp3Info::kV1GenreReset);
+    }
+}
+
 TEST_F(ControllerTest, InfoFrame320StartsAt550Ms) {
     CMp3Info r;
     r.path = "/music/320info.mp3";
