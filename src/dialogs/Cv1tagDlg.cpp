@@ -166,9 +166,21 @@ std::string Cv1tagDlg::Album() const { return S(album->text()); }
 std::string Cv1tagDlg::Year() const { return S(year->text()); }
 std::string Cv1tagDlg::Comment() const { return S(comment->text()); }
 int Cv1tagDlg::Track() const { return track->text().toInt(); }
-void Cv1tagDlg::SetTitle(const std::string& v) { title->setText(Q(tagfields::CutToCp932(v, 30))); }
+void Cv1tagDlg::SetTitle(const std::string& v) {
+    title->setText(Q(tagfields::CutToCp932(v, 30)));
+    title->setCursorPosition(0);
+}
 void Cv1tagDlg::SetArtist(const std::string& v) { artist->setEditText(Q(tagfields::CutToCp932(v, 30))); }
-void Cv1tagDlg::SetAlbum(const std::string& v) { album->setText(Q(tagfields::CutToCp932(v, 30))); }
-void Cv1tagDlg::SetYear(const std::string& v) { year->setText(Q(tagfields::CutToCp932(v, 4))); }
-void Cv1tagDlg::SetComment(const std::string& v) { comment->setText(Q(tagfields::CutToCp932(v, 30))); }
+void Cv1tagDlg::SetAlbum(const std::string& v) {
+    album->setText(Q(tagfields::CutToCp932(v, 30)));
+    album->setCursorPosition(0);
+}
+void Cv1tagDlg::SetYear(const std::string& v) {
+    year->setText(Q(tagfields::CutToCp932(v, 4)));
+    year->setCursorPosition(0);
+}
+void Cv1tagDlg::SetComment(const std::string& v) {
+    comment->setText(Q(tagfields::CutToCp932(v, 30)));
+    comment->setCursorPosition(0);
+}
 void Cv1tagDlg::SetTrack(int v) { track->setText(QString::number(v)); }

@@ -119,7 +119,10 @@ std::string Cv2tagDlg::Field(int code) const {
 
 void Cv2tagDlg::SetField(int code, const std::string& value) {
     QWidget* w = FieldWidget(code);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(value));
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(Q(value));
+        e->setCursorPosition(0);
+    }
     else if (auto* b = qobject_cast<QComboBox*>(w)) b->setEditText(Q(value));
     else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->setPlainText(Q(value));
 }

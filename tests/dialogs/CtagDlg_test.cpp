@@ -236,6 +236,15 @@ TEST_F(TagEditorTest, ConversionsAndArtistList) {
     EXPECT_EQ(dlg->v1Page()->Track(), 12);
     EXPECT_EQ(dlg->v1Page()->Comment(), std::string(12, 'c') + "日本語日本語日本");  // 28 bytes with a track
     EXPECT_EQ(dlg->currentPage(), 1);
+    // The ID3v1 inputs take what the tag holds: 30 bytes of CP932 (a kanji is 2 bytes).
+    struct Input { QString text; bool fits; } inputs[] = {
+        {QString(30, 'a'), true}, {QString(31, 'a'), false},
+        {QString::fromUtf8("日本語日本語日本語日本語日本語"), true}, {QString::fromUtf8("日本語日本語日本語日本語日本語x"), false},
+    };
+    for (Input& in : inputs) {
+        int pos = 0;
+        EXPECT_EQ(dlg->v1Page()->title->validator()->validate(in.text, pos) == QValidator::Acceptable, in.fits);
+    }
 
     dlg->v1Page()->SetTrack(0);
     dlg->v1Page()->genre->setCurrentIndex(3);
