@@ -151,7 +151,7 @@ bool Sink::Write(std::string_view bytes) {
 }
 
 bool Sink::CopyFrom(int sourceFd, uint64_t offset, uint64_t length) {
-    constexpr size_t kChunk = 1 << 20;
+    constexpr size_t kChunk = 256 << 10;
     std::string buffer;
     while (length > 0) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(length, kChunk));

@@ -26,14 +26,14 @@ struct CrashCase {
     std::function<bool(const std::string& path)> write;  // true when the write reported success
 };
 
-// A file with a v2.3 tag with 200 bytes of padding, an ID3v1 tag, and 3 MB of audio (so
+// A file with a v2.3 tag with 200 bytes of padding, an ID3v1 tag, and 800 KB of audio (so
 // that a rewrite takes several write calls).
 std::string Original() {
     std::string frames = "TIT2" + std::string("\0\0\0\x04\0\0\0old", 11);
     std::string tag = "ID3" + std::string("\x03\0\0", 3) + EncodeSyncsafe(static_cast<uint32_t>(frames.size() + 200)) +
                       frames + std::string(200, '\0');
     std::string v1 = "TAG" + std::string(125, ' ');
-    return tag + MakeAudio(7200, 3) + v1;
+    return tag + MakeAudio(2000, 3) + v1;
 }
 
 bool SetTitle(const std::string& path, const std::string& title) {
@@ -105,7 +105,7 @@ TEST(CrashSafety, KilledWriterLeavesOldOrNewFile) {
             }
         }
         EXPECT_GE(killsLeavingOld, 1);
-        EXPECT_GE(killsLeavingNew + killsLeavingOld, 2);
+        EXPECT_GE(killsLeavingNew, 1);
     }
 }
 
