@@ -477,3 +477,51 @@ TEST_F(Id3v2WriterTest, ReadOnlyFileAndFullDiskLeaveTheFileUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// One old frame rewritten with a new text: the encoding rules frame by frame.
+TEST(RenderId3v2, EncodingOfRewrittenFrames) {
+    struct Case {
+        const char* name;
+        int version;
+        std::string id;
+        std::string oldPayload;
+        std::string text;
+        std::string newPayload;
+    };
+    const std::string notCp932 = "Ω😀";  // U+03A9 is in CP932, U+1F600 is not
+    const Case cases[] = {
+        {"UTF-16BE stays UTF-16BE", 4, "TIT2", Bytes({2, 0, 'x', 0, 0}), "AB", Bytes({2, 0, 'A', 0, 'B', 0, 0})},
+        {"CP932 text stays CP932", 3, "TIT2", Bytes({0}) + "x", "あ", Bytes({0, 0x82, 0xA0, 0})},
+        {"v2.3 CP932 frame becomes UTF-16", 3, "TIT2", Bytes({0}) + "x", notCp932,
+         Bytes({1, 0xFF, 0xFE, 0xA9, 0x03, 0x3D, 0xD8, 0x00, 0xDE, 0, 0})},
+        {"v2.4 CP932 frame becomes UTF-8", 4, "TIT2", Bytes({0}) + "x", notCp932,
+         Bytes({3}) + notCp932 + Bytes({0})},
+        {"comment description follows its frame into UTF-8", 4, "COMM",
+         Bytes({0}) + "jpn" + "\x82\xA0" + Bytes({0}) + "old", notCp932,
+         Bytes({3}) + "jpn" + "あ" + Bytes({0}) + notCp932 + Bytes({0})},
+        {"unknown encoding byte is written as UTF-16", 3, "TIT2", Bytes({7, 0xFF, 0xFE, 'x', 0}), "A",
+         Bytes({1, 0xFF, 0xFE, 'A', 0, 0, 0})},
+        {"URL is ISO-8859-1 with the rest percent-encoded", 3, "WXXX", Bytes({0, 'd', 0}) + "http://old",
+         "http://é/日", Bytes({0, 'd', 0}) + "http://" + Bytes({0xE9}) + "/%E6%97%A5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string frame =
+            c.id + (c.version == 4 ? EncodeSyncsafe(uint32_t(c.oldPayload.size()))
+                                   : Bytes({0, 0, 0, int(c.oldPayload.size())})) +
+            Bytes({0, 0}) + c.oldPayload;
+        const std::string old = "ID3" + Bytes({c.version, 0, 0}) + EncodeSyncsafe(uint32_t(frame.size())) + frame;
+        CMp3Info fields;
+        (c.id == "TIT2" ? fields.v2Title : c.id == "COMM" ? fields.v2Comment : fields.v2Url) = c.text;
+        auto tag = RenderId3v2(old, fields, false);
+        ASSERT_TRUE(tag);
+        const ParsedTag parsed = ParseTag(*tag);
+        ASSERT_FALSE(parsed.frames.empty());
+        EXPECT_EQ(parsed.frames[0].id, c.id);
+        EXPECT_EQ(parsed.frames[0].payload, c.newPayload);
+    }
+}
+
+}  // namespace
