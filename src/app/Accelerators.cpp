@@ -17,7 +17,6 @@ const std::vector<Accelerator>& AcceleratorTable() {
             {QKeySequence(Qt::Key_E), kExit},            {QKeySequence(Qt::Key_F), kEditFavourites},
             {QKeySequence(Qt::Key_Space), kMainPopup},   {QKeySequence(C | Qt::Key_Space), kListPopup},
             {QKeySequence(Qt::Key_Return), kListKeyPlay},
-            {QKeySequence(Qt::KeypadModifier | Qt::Key_Enter), kListKeyPlay},
             {QKeySequence(Qt::Key_A), kListKeyAddFiles}, {QKeySequence(C | Qt::Key_A), kListKeyAddFolder},
             {QKeySequence(Qt::Key_Delete), kListKeyDelete},
             {QKeySequence(C | Qt::Key_Delete), kListKeyDeleteAll},
@@ -38,4 +37,14 @@ const std::vector<Accelerator>& AcceleratorTable() {
         return t;
     }();
     return table;
+}
+
+int AcceleratorCommand(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (qtKey == Qt::Key_Enter) qtKey = Qt::Key_Return;
+    const Qt::KeyboardModifiers mods =
+        modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    const QKeyCombination pressed(mods, static_cast<Qt::Key>(qtKey));
+    for (const Accelerator& a : AcceleratorTable())
+        if (a.key[0] == pressed) return a.commandId;
+    return 0;
 }

@@ -10,5 +10,9 @@ struct Accelerator {
     int commandId;
 };
 
-// Every entry of the table (Enter appears twice: main keyboard and keypad).
+// Every entry of the table.
 const std::vector<Accelerator>& AcceleratorTable();
+
+// The command of a key press (Qt key and modifiers), 0 when the table has none. Keypad
+// Enter counts as Enter; the keypad flag of other keys is ignored.
+int AcceleratorCommand(int qtKey, Qt::KeyboardModifiers modifiers);

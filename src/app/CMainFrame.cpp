@@ -1,12 +1,14 @@
 #include "app/CMainFrame.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 #include "app/Accelerators.h"
 #include "app/CPlayerApp.h"
@@ -67,14 +69,23 @@ void CMainFrame::ApplyWindowFlags() {
 }
 
 void CMainFrame::InstallAccelerators(QWidget* window) {
-    for (const Accelerator& a : AcceleratorTable()) {
-        auto* action = new QAction(window);
-        action->setShortcut(a.key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        const int id = a.commandId;
-        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
-        window->addAction(action);
-    }
+    if (acceleratorWindows_.empty()) qApp->installEventFilter(this);
+    acceleratorWindows_.push_back(window);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    QWidget* target = static_cast<QWidget*>(watched)->window();
+    if (std::find(acceleratorWindows_.begin(), acceleratorWindows_.end(), target) ==
+        acceleratorWindows_.end())
+        return false;
+    // Menus and dialogs keep their own keys.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int command = AcceleratorCommand(key->key(), key->modifiers());
+    if (command == 0) return false;
+    RouteCommand(command);
+    return true;
 }
 
 void CMainFrame::RouteCommand(int id) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CPlayerApp;
 class CPlayerView;
@@ -37,7 +38,8 @@ public:
     void UnregisterGlobalHotkeys();
     GlobalHotkeys& hotkeys() { return *hotkeys_; }
 
-    // The accelerator keys, active while `window` is the active window.
+    // The accelerator keys work in the frame and in every window passed here (the list
+    // window): key presses for those windows are looked up in the table first.
     void InstallAccelerators(QWidget* window);
 
     // Tray icon: shown while the setting tasktrey is 1.
@@ -58,6 +60,7 @@ public:
     void TrayRightClick();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
@@ -70,4 +73,5 @@ private:
     QIcon skinIcon_;
     std::unique_ptr<GlobalHotkeys> hotkeys_;
     bool closing_ = false;
+    std::vector<QWidget*> acceleratorWindows_;
 };

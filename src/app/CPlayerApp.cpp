@@ -14,7 +14,11 @@
 #include "app/MessageBoxSink.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
+#include "dialogs/CSetDlg.h"
 #include "dialogs/CfavoriteDlg.h"
+#include "dialogs/ChotkeyDlg.h"
+#include "dialogs/CsubDlg.h"
+#include "dialogs/CtagDlg.h"
 #include "dialogs/Favorites.h"
 #include "dialogs/FileAssociation.h"
 #include "platform/DataFolder.h"
@@ -317,17 +321,123 @@ void CPlayerApp::EditFavourites() {
 }
 
 void CPlayerApp::OpenSettings() {
-    // The settings dialog is added with the dialogs module.
+    FileAssociation association(AssociationEnvFromSystem(ExecutableFolder() / "redoz3uduruv",
+                                                         iniPath, "redoz3uduruv-playfile"));
+    SettingsDialogContext ctx{settings, iniPath, *songs_, currentInfo, *messages_,
+                              dataFolder.string(), association, mp3Associated, m3uAssociated};
+    SettingsDialogHooks hooks;
+    CMainFrame* frame = frame_.get();
+    hooks.setTrayIcon = [this, frame](bool on) {
+        if (!frame) return;
+        if (on) frame->SetTrayTip(QStringLiteral("redoz3uduruv"));
+        frame->UpdateTrayVisibility();
+        if (on && frame->view()) frame->view()->UpdateTitleText(controller_->playState);
+    };
+    hooks.mainWindowShown = [frame] { return frame && frame->isVisible(); };
+    hooks.listWindowShown = [this] { return listFrame() && listFrame()->isVisible(); };
+    hooks.showMainFrame = [frame](bool show) {
+        if (frame) frame->setVisible(show);
+    };
+    hooks.showListFrame = [this](bool show) {
+        if (listFrame()) listFrame()->setVisible(show);
+    };
+    hooks.setToolWindow = [frame](bool) {
+        if (frame) frame->ApplyWindowFlags();
+    };
+    hooks.setTopmost = [frame](bool) {
+        if (frame) frame->ApplyWindowFlags();
+    };
+    hooks.updateTitleText = [this, frame] {
+        if (frame && frame->view()) frame->view()->UpdateTitleText(controller_->playState);
+    };
+    hooks.refreshWindows = [frame] {
+        if (frame && frame->view()) frame->view()->RefreshWindows();
+    };
+    hooks.registerHotkeys = [frame] {
+        if (frame) frame->RegisterGlobalHotkeys();
+    };
+    hooks.unregisterHotkeys = [frame] {
+        if (frame) frame->UnregisterGlobalHotkeys();
+    };
+    hooks.reloadSkin = [this] { ReloadSkin(); };
+    hooks.openHotkeyDialog = [this] { OpenHotkeyDialog(); };
+    Modal([&] {
+        CSetDlg dlg(ctx, hooks, frame_.get());
+        dlg.exec();
+    });
 }
 
-void CPlayerApp::OpenSeekDialog() {}
+void CPlayerApp::OpenHotkeyDialog() {
+    std::array<uint32_t, ChotkeyDlg::kRows> stored{};
+    for (int i = 0; i < HotkeySettings::kCount; ++i) stored[static_cast<size_t>(i)] = settings.hotkey.Value(i);
+    ChotkeyDlg::Hooks hooks;
+    hooks.registerHotkeys = [this] {
+        if (frame_) frame_->RegisterGlobalHotkeys();
+    };
+    hooks.unregisterHotkeys = [this] {
+        if (frame_) frame_->UnregisterGlobalHotkeys();
+    };
+    hooks.writeKey = [this](int row, uint32_t value) {
+        StoreSetting(settings, iniPath, "hotkey", HotkeySettings::kKeys[static_cast<size_t>(row)],
+                     static_cast<int64_t>(value));
+    };
+    // Runs inside the settings dialog or on its own; the flag stays set either way.
+    const uint8_t before = modalDialog;
+    modalDialog = 1;
+    ChotkeyDlg dlg(stored, settings.hotkey.set == 1, hooks, *messages_, QApplication::activeWindow());
+    dlg.exec();
+    modalDialog = before;
+}
 
-void CPlayerApp::ShowListInfo() {}
+void CPlayerApp::ReloadSkin() {
+    LoadSkin(skin, settings.skin, dataFolder.string(), *messages_);
+    settings.listwindowx = settings.mainwindowx;
+    settings.listwindowy = settings.mainwindowy + skin.mainHeight;
+    if (!frame_) return;
+    frame_->setFixedSize(std::max(skin.mainWidth, 1), std::max(skin.mainHeight, 1));
+    if (frame_->view()) {
+        frame_->view()->setGeometry(frame_->rect());
+        frame_->view()->ApplySkin();
+    }
+    if (ListwindowFrm* list = listFrame()) {
+        const QPoint mainPos = frame_->pos();
+        list->move(mainPos.x(), mainPos.y() + skin.mainHeight);
+        list->ApplySkinSize();
+        if (list->view()) list->view()->ApplySkin();
+    }
+    if (frame_->view()) frame_->view()->RefreshWindows();
+}
+
+void CPlayerApp::OpenSeekDialog() {
+    const uint8_t state = controller_->playState;
+    if (state != PlaybackController::kPlaying && state != PlaybackController::kPaused) return;
+    CsubDlg dlg(frame_.get());
+    dlg.mode = CsubDlg::kSeek;
+    dlg.songLength = static_cast<int32_t>(currentInfo.lengthSeconds);
+    dlg.position = controller_->positionSeconds;
+    int result = 0;
+    Modal([&] { result = dlg.exec(); });
+    if (result != QDialog::Accepted) return;
+    if (frame_ && frame_->view()) frame_->view()->RepaintNow();
+    controller_->SeekFromText(dlg.positionText);
+}
+
+void CPlayerApp::ShowListInfo() {
+    CsubDlg dlg(frame_.get());
+    dlg.mode = CsubDlg::kListInfo;
+    dlg.songCount = songs_->songCount();
+    dlg.totalSeconds = songs_->totalSeconds;
+    dlg.totalKilobytes = songs_->totalKilobytes;
+    Modal([&] { dlg.exec(); });
+}
 
 void CPlayerApp::OpenTagEditor(int index, bool continuous, uint8_t page) {
-    (void)index;
-    (void)continuous;
-    (void)page;
+    TagEditorContext ctx{settings, *songs_, *controller_, *messages_, dataFolder.string()};
+    Modal([&] {
+        CtagDlg dlg(ctx, index, continuous, page, frame_.get());
+        dlg.exec();
+    });
+    if (frame_ && frame_->view()) frame_->view()->RefreshWindows();
 }
 
 void CPlayerApp::SavePlaylist() {

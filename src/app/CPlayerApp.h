@@ -87,6 +87,10 @@ public:
     void OpenTagEditor(int index, bool continuous, uint8_t page) override;
     void SavePlaylist() override;
 
+    // The hotkey dialog (from the settings dialog) and the skin reload after a change.
+    void OpenHotkeyDialog();
+    void ReloadSkin();
+
 private:
     bool RunSecondInstance(const QStringList& paths);
     void LoadPendingPaths();
