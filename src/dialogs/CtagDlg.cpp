@@ -55,9 +55,6 @@ QPushButton* Button(const char* text, QWidget* parent) {
     return b;
 }
 
-// Artist box: replaces the items, keeping the edit text.
-void SelectIndexKeepingNothing(QComboBox* box, int index) { box->setCurrentIndex(index); }
-
 }  // namespace
 
 CtagDlg::CtagDlg(TagEditorContext context, int32_t listIndex, bool continuous, int initialPage, QWidget* parent)
@@ -479,7 +476,7 @@ void CtagDlg::OnAddArtist() {
     for (int i = 0; i < v1_->artist->count(); ++i) content += S(v1_->artist->itemText(i)) + "\r\n";
     if (WriteFileAtomically(ctx_.dataFolder + "/artist.txt", content)) {
         ctx_.messages.Show("リストに追加しました", kTitleDone, MsgIcon::Information);
-        SelectIndexKeepingNothing(v1_->artist, v1_->artist->findText(artist, Qt::MatchExactly));
+        v1_->artist->setCurrentIndex(v1_->artist->findText(artist, Qt::MatchExactly));
     } else {
         ctx_.messages.Show("リストを更新できませんでした", kTitleError, MsgIcon::Information);
     }

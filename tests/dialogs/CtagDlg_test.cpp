@@ -11,6 +11,7 @@
 #include "dialogs/Cv1tagDlg.h"
 #include "dialogs/Cv2tagDlg.h"
 #include "dialogs/GenreList.h"
+#include "mp3/Id3v1Writer.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,28 @@ TEST_F(TagEditorTest, ContinuousModeHoldsTitleAndCountsTracks) {
     dlg->OnNext();
     dlg->OnCancelButton();  // past the last song: closes
     EXPECT_TRUE(dlg->closed());
+}
+
+TEST_F(TagEditorTest, ExtraGenreItemAndHeldTitleAcrossFiles) {
+    const std::string first = AddSong("cbr128.mp3", "1.mp3");
+    AddSong("cbr128.mp3", "2.mp3");
+    CMp3Info tagged;
+    tagged.path = first;
+    tagged.v1Title = "First";
+    tagged.v1Genre = 200;  // not in genre.txt
+    ASSERT_EQ(WriteId3v1(tagged, false), Id3v1WriteResult::Ok);
+
+    auto dlg = Open(0, true);
+    QComboBox* genre = dlg->v1Page()->genre;
+    const int listed = static_cast<int>(dlg->genreCodes().size());
+    ASSERT_EQ(genre->count(), listed + 1);
+    EXPECT_EQ(genre->currentText(), QStringLiteral("(200)"));
+    dlg->v1Page()->hold[Cv1tagDlg::kHoldTitle]->setChecked(true);
+    dlg->OnNext();
+    EXPECT_EQ(genre->count(), listed);  // the extra item goes with its file
+    EXPECT_EQ(dlg->v1Page()->Title(), "First");
+    EXPECT_TRUE(dlg->v1Page()->present->isChecked());  // held values make the tag present
+    EXPECT_FALSE(dlg->v2Page()->present->isChecked());
 }
 
 TEST_F(TagEditorTest, RenameFromPattern) {
