@@ -100,7 +100,7 @@ TEST(Mp3Fixtures, TagsOfEveryForm) {
 }
 
 TEST(Mp3Fixtures, FilesThatCannotBeOpened) {
-    for (const std::string path : {FixturePath("no such file.mp3"), std::string(REDOZ_TESTDATA_DIR) + "/mp3"}) {
+    for (const std::string& path : {FixturePath("no such file.mp3"), std::string(REDOZ_TESTDATA_DIR) + "/mp3"}) {
         CMp3Info info;
         EXPECT_EQ(AnalyzeFile(info, path, TagReadLevel::Full), AnalyzeResult::OpenFailed) << path;
     }
