@@ -51,9 +51,13 @@ std::string BackslashesToSlashes(std::string s) {
     return s;
 }
 
-// Windows absolute forms that have no meaning on this system: "C:..." and "\\server\...".
+// Windows absolute forms that have no meaning on this system: "C:\...", "C:" alone and
+// "\\server\...". ("a:b.mp3" is an ordinary relative name here.)
 bool IsWindowsAbsolute(std::string_view line) {
-    return (line.size() >= 2 && line[1] == ':') || line.substr(0, 2) == "\\\\";
+    const bool driveLetter = line.size() >= 2 && line[1] == ':' &&
+                             ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z')) &&
+                             (line.size() == 2 || line[2] == '\\' || line[2] == '/');
+    return driveLetter || line.substr(0, 2) == "\\\\";
 }
 
 std::string PlaylistFolder(const std::string& playlistPath) {

@@ -88,6 +88,7 @@ TEST_F(SongListTest, ReadM3uResolvesEachKindOfLine) {
     Song("elsewhere/c.mp3", 3);
     Song("sub/d e&f.mp3", 4);
     Song("elsewhere/r.mp3", 5);
+    Song("a:b.mp3", 6);
     const std::string root = fs::path(dir).relative_path().string();  // dir without its leading '/'
     std::string backslashRoot = root;
     std::replace(backslashRoot.begin(), backslashRoot.end(), '/', '\\');
@@ -102,12 +103,13 @@ TEST_F(SongListTest, ReadM3uResolvesEachKindOfLine) {
         "\r\n"                                        // empty line: an empty name
         "missing.mp3\r\n"
         "a.mp3\r\n"                                   // the same file twice: added twice
-        + PathToFileUri(P("sub/d e&f.mp3")) + "\r\n");
+        + PathToFileUri(P("sub/d e&f.mp3")) + "\r\n"
+        "a:b.mp3\r\n");                             // a colon in a Linux name
     list.zyuuhuku = 1;
     list.AddPath(playlist, failures);
     EXPECT_THAT(list.songPaths, ElementsAre(P("a.mp3"), P("sub/b.mp3"),
                                             P("elsewhere/c.mp3"), P("elsewhere/r.mp3"), P("a.mp3"),
-                                            P("sub/d e&f.mp3")));
+                                            P("sub/d e&f.mp3"), P("a:b.mp3")));
     EXPECT_EQ(failures, "\nx.mp3\n\nmissing.mp3");
     EXPECT_TRUE(sink.messages.empty());
 }
