@@ -86,6 +86,10 @@ struct PlayCase {
     double lastHz;           // tone just before the end
 };
 
+void PrintTo(const PlayCase& c, std::ostream* os) {
+    *os << Name(c.engine) << " " << c.file << " from " << c.fromMs << " ms";
+}
+
 class EnginePlayFromTest : public ::testing::TestWithParam<PlayCase> {};
 
 // Whole-file playback, the sub-second rule of VBMP3, and seeking near the end of a long

@@ -44,6 +44,21 @@ struct Library {
     std::optional<int32_t> pendingSeekSeconds;
     uint64_t positionFrames = 0;  // output frames (kOutputRate) from the file's start
     double lengthSeconds = -1.0;  // of the open file, -1 unknown
+
+    // A process may end without vbmp3_free: the thread must not outlive the library.
+    ~Library() {
+        {
+            std::lock_guard lock(mutex);
+            stopRequested = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+        if (decoder) {
+            mpg123_close(decoder);
+            mpg123_delete(decoder);
+        }
+        if (device) out123_del(device);
+    }
 };
 
 Library& Lib() {
