@@ -24,7 +24,7 @@ CfavoriteDlg::CfavoriteDlg(std::vector<std::string>& favourites, std::string dat
     if (!hooks_.chooseFile)
         hooks_.chooseFile = [this] {
             QFileDialog dlg(this, QString(), QString(),
-                            QStringLiteral("MP3ファイル(*.mp3);;M3Uファイル(*.m3u);;MP3/M3U (*.mp3 *.m3u)"));
+                            QStringLiteral("MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u)"));
             dlg.setFileMode(QFileDialog::ExistingFile);
             dlg.setOption(QFileDialog::ReadOnly, false);
             return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()

@@ -128,6 +128,31 @@ TEST_F(SettingsDialogTest, TrayOffWithBothWindowsHiddenShowsTheMainWindow) {
     EXPECT_EQ(IniText(), "[main]\ntasktrey=0\nmainwindowshow=1\n");
 }
 
+TEST_F(SettingsDialogTest, TaskbarAndTopmostLeaveTheRightWindowsShown) {
+    association = FileAssociation(env);
+    struct Case { bool taskbar; bool topmost; uint8_t mainShown; uint8_t listShown; std::vector<std::string> calls; } cases[] = {
+        {false, false, 0, 1, {"hide main", "tool window on", "show main"}},  // main window shown whatever it was
+        {true, true, 1, 0, {"hide main", "hide list", "topmost on", "show main"}},  // hidden list stays hidden
+        {true, true, 1, 1, {"hide main", "hide list", "topmost on", "show main", "show list"}},
+    };
+    for (const Case& c : cases) {
+        settings = Settings{};
+        settings.mainwindowshow = c.mainShown;
+        settings.listwindowshow = c.listShown;
+        std::vector<std::string> calls;
+        hooks.showMainFrame = [&](bool show) { calls.push_back(show ? "show main" : "hide main"); };
+        hooks.showListFrame = [&](bool show) { calls.push_back(show ? "show list" : "hide list"); };
+        hooks.setToolWindow = [&](bool on) { calls.push_back(on ? "tool window on" : "tool window off"); };
+        hooks.setTopmost = [&](bool on) { calls.push_back(on ? "topmost on" : "topmost off"); };
+        auto dlg = Open();
+        dlg->page1()->taskbar->setChecked(c.taskbar);
+        dlg->page1()->topmost->setChecked(c.topmost);
+        dlg->ApplySettings();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(settings.mainwindowshow, 1);
+    }
+}
+
 TEST_F(SettingsDialogTest, EnterOnFirstPageKeepsDialogOpenSecondPageApplies) {
     association = FileAssociation(env);
     auto dlg = Open();

@@ -92,6 +92,34 @@ TEST_F(TagEditorTest, Id3v1OnlyChangeMakesNoBackupAndEnterInAPageNeverWrites) {
     EXPECT_FALSE(fs::exists(root / "data" / "backup.mp3"));
 }
 
+TEST_F(TagEditorTest, UncheckedPresentBoxAsksBeforeDeleting) {
+    struct Case { MsgAnswer answer; bool v2Kept; bool backup; } cases[] = {
+        {MsgAnswer::Cancel, true, false},
+        {MsgAnswer::Ok, false, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(root / "data" / "backup.mp3");
+        list.Clear();
+        const std::string path = AddSong("mutagen_v23.mp3", "tagged.mp3");
+        AddSong("cbr128.mp3", "plain.mp3");
+        messages.messages.clear();
+        messages.answers = {c.answer};
+        auto dlg = Open(0);
+        ASSERT_TRUE(dlg->v2Page()->present->isChecked());
+        dlg->v2Page()->SetPresent(0);
+        dlg->nameEdit()->setText("tagged");
+        dlg->UpdateTags();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"ID3v2タグを削除しますか？"});
+        EXPECT_EQ(Read(path).hasV2, c.v2Kept ? 1 : 0);
+        EXPECT_EQ(fs::exists(root / "data" / "backup.mp3"), c.backup);
+    }
+    // A file without a tag and an unchecked box is left alone.
+    messages.messages.clear();
+    auto dlg = Open(1);
+    dlg->UpdateTags();
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+}
+
 TEST_F(TagEditorTest, ContinuousModeHoldsTitleAndCountsTracks) {
     std::vector<std::string> paths;
     for (const char* n : {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}) paths.push_back(AddSong("cbr128.mp3", n));
