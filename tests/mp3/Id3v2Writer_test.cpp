@@ -525,3 +525,40 @@ TEST(RenderId3v2, EncodingOfRewrittenFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// An extended header (whose CRC would be stale) and a v2.4 footer are dropped; the frames
+// and the file's audio stay, and in place the footer's bytes become padding.
+TEST_F(Id3v2WriterTest, DropsExtendedHeaderAndFooter) {
+    const std::string title23 = Frame23("TIT2", Bytes({0}) + "old");
+    const std::string title24 = "TIT2" + EncodeSyncsafe(4) + Bytes({0, 0, 0}) + "old";
+    struct Case {
+        const char* name;
+        std::string tag;
+    };
+    const Case cases[] = {
+        {"v2.3 extended header with CRC",
+         "ID3" + Bytes({3, 0, 0x40}) + EncodeSyncsafe(uint32_t(14 + title23.size() + 50)) +
+             Bytes({0, 0, 0, 10, 0x80, 0, 0, 0, 0, 50, 1, 2, 3, 4}) + title23 + std::string(50, '\0')},
+        {"v2.4 footer",
+         "ID3" + Bytes({4, 0, 0x10}) + EncodeSyncsafe(uint32_t(title24.size())) + title24 + "3DI" +
+             Bytes({4, 0, 0x10}) + EncodeSyncsafe(uint32_t(title24.size()))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, c.tag + audio);
+        CMp3Info info = Record();
+        info.v2Title = "new";
+        ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+        const std::string file = ReadAll(path);
+        EXPECT_EQ(file[5] & 0x50, 0);
+        EXPECT_EQ(file.substr(file.size() - audio.size()), audio);
+        EXPECT_EQ(ParseTag(file).frames.front().id, "TIT2");
+        EXPECT_EQ(Record().v2Title, "new");
+        auto check = MutagenCheck(path, {"TIT2=new"});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+    }
+}
+
+}  // namespace
