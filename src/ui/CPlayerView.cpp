@@ -530,6 +530,10 @@ void CPlayerView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) dragMode_ = 0;
 }
 
+// The second click of a double click is not a button press of the player: a double
+// click on "next" advances one song.
+void CPlayerView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void CPlayerView::mouseMoveEvent(QMouseEvent* event) {
     if (dragMode_ != 0) DragStep(event->position().toPoint());
 }

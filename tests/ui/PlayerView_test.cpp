@@ -12,6 +12,7 @@
 
 #include "UiFixture.h"
 #include "ui/CommandIds.h"
+#include "ui/SkinReload.h"
 
 using namespace uitest;
 namespace fs = std::filesystem;
@@ -306,4 +307,42 @@ TEST_F(PlayerWindow, ForwardsListKeysAndHandlesItsCommands) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"icon:none", "settings", "favourite:3"}));
     EXPECT_FALSE(player->OnCommand(cmd::kMainWindow));  // the frame's own command
     EXPECT_FALSE(player->OnCommand(cmd::kExit));
+}
+
+TEST_F(PlayerWindow, DoubleClickOnNextAdvancesOnce) {
+    AddSongs(4);
+    Click(player, 58, 97);
+    // A double click arrives as press, release, double click, release.
+    const QPoint next(166, 97);
+    SendMouse(player, QEvent::MouseButtonPress, next, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseButtonRelease, next, Qt::LeftButton, Qt::NoButton);
+    SendMouse(player, QEvent::MouseButtonDblClick, next, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(player, QEvent::MouseButtonRelease, next, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(list.currentIndex, 1);
+}
+
+TEST_F(PlayerWindow, ReloadingASkinResizesDocksAndRepaintsBothWindows) {
+    ctx->dataFolder = std::string(REDOZ_SOURCE_DIR) + "/resources";
+    AddSongs(12);
+    settings.skin = "yozora";
+    settings.listwindowx = 600;
+    ReloadSkin(*ctx);
+    EXPECT_EQ(settings.skin, "yozora");
+    EXPECT_EQ(player->size(), QSize(320, 96));
+    EXPECT_EQ(frame->size(), QSize(320, 96));
+    EXPECT_EQ(listFrame->size(), QSize(320, 200));
+    EXPECT_EQ(listFrame->pos(), QPoint(100, 196));
+    EXPECT_EQ(settings.listwindowy, 196);
+    EXPECT_EQ(host.calls.back(), "icon:skin");
+    EXPECT_EQ(Pixel(player->backBuffer(), 150, 5), 0x0A1030u);   // the skin's own background
+    EXPECT_EQ(listView->viewport().visibleLines, 12);              // 168 px of lines at 14 px
+    EXPECT_EQ(listView->thumbTop(), 0);
+
+    // Back to the built-in skin; a folder without list.bmp would do the same silently.
+    settings.skin = "no such skin";
+    ReloadSkin(*ctx);
+    EXPECT_EQ(settings.skin, kDefaultSkinName);
+    EXPECT_EQ(player->size(), QSize(280, 120));
+    EXPECT_EQ(Pixel(player->backBuffer(), 150, 5), 0u);
+    EXPECT_TRUE(sink.messages.empty());
 }
