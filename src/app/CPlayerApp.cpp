@@ -45,8 +45,11 @@ constexpr const char* kListWriteFailed = "リストの作成に失敗しまし�
 
 }  // namespace
 
-CPlayerApp::CPlayerApp() {
-    messages_ = std::make_unique<MessageBoxSink>([this]() -> QWidget* { return frame_.get(); });
+CPlayerApp::CPlayerApp(MessageSink* messages) : messages_(messages) {
+    if (!messages_) {
+        ownMessages_ = std::make_unique<MessageBoxSink>([this]() -> QWidget* { return frame_.get(); });
+        messages_ = ownMessages_.get();
+    }
     songs_ = std::make_unique<SongList>(*messages_);
     controller_ = std::make_unique<PlaybackController>(*songs_, currentInfo, *messages_);
 }

@@ -31,7 +31,8 @@ class SongList;
 class CPlayerApp : public QObject, public PlayerHost {
     Q_OBJECT
 public:
-    CPlayerApp();
+    // `messages`: where message boxes go (tests record them); nullptr shows QMessageBox.
+    explicit CPlayerApp(MessageSink* messages = nullptr);
     ~CPlayerApp() override;
 
     // Start-up. `paths` are the command-line paths. Returns true when the program goes on
@@ -100,7 +101,8 @@ private:
 
     int exitCode_ = 0;
     bool quitRequested_ = false;
-    std::unique_ptr<MessageBoxSink> messages_;
+    std::unique_ptr<MessageBoxSink> ownMessages_;
+    MessageSink* messages_ = nullptr;
     std::unique_ptr<SongList> songs_;
     std::unique_ptr<PlaybackController> controller_;
     std::unique_ptr<PlayerContext> context_;

@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "platform/IniFile.h"
 #include "playback/PlaybackController.h"
+#include "songlist/MessageSink.h"
 #include "songlist/SongList.h"
 #include "ui/CPlayerView.h"
 #include "ui/CommandIds.h"
@@ -41,13 +42,19 @@ protected:
     }
     void WriteIni(const std::string& text) { std::ofstream(root_ / "home/redoz3uduruv.ini") << text; }
     CPlayerApp& Start(const QStringList& paths = {}) {
-        app_ = std::make_unique<CPlayerApp>();
+        app_ = std::make_unique<CPlayerApp>(&messages_);
         EXPECT_TRUE(app_->InitInstance(paths));
         return *app_;
     }
     QString Song(const char* name) const { return QString::fromStdString((root_ / name).string()); }
 
+    std::string IniText() const {
+        std::ifstream in(root_ / "home/redoz3uduruv.ini");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     fs::path root_;
+    RecordingMessageSink messages_;
     std::unique_ptr<CPlayerApp> app_;
 };
 
@@ -63,4 +70,127 @@ TEST_F(PlayerAppTest, AcceleratorsRunTheirCommandsInBothWindows) {
     QApplication::setActiveWindow(list);
     QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(app.controller().shuffleOn, 1);
+}
+
+TEST_F(PlayerAppTest, WindowCommandsNeverHideTheLastWayBack) {
+    struct Case {
+        const char* name;
+        uint8_t tasktrey, taskbar;
+        bool mainShown, listShown;
+        int command;
+        bool mainAfter, listAfter;
+    };
+    const Case cases[] = {
+        {"W with the list hidden and no tray: stays", 0, 0, true, false, cmd::kMainWindow, true, false},
+        {"W with the list shown: hides", 0, 0, true, true, cmd::kMainWindow, false, true},
+        {"W with the tray: hides", 1, 0, true, false, cmd::kMainWindow, false, false},
+        {"W shows a hidden main window", 0, 0, false, true, cmd::kMainWindow, true, true},
+        {"Ctrl+W with a taskbar button: hides", 0, 1, false, true, cmd::kListWindow, false, false},
+        {"Ctrl+W with the main window shown: hides", 0, 0, true, true, cmd::kListWindow, true, false},
+        {"Ctrl+W alone, no tray, no taskbar: stays", 0, 0, false, true, cmd::kListWindow, false, true},
+        {"Ctrl+W shows a hidden list", 0, 0, true, false, cmd::kListWindow, true, true},
+    };
+    CPlayerApp& app = Start();
+    for (const Case& c : cases) {
+        app.settings.tasktrey = c.tasktrey;
+        app.settings.taskbar = c.taskbar;
+        app.frame()->setVisible(c.mainShown);
+        app.listFrame()->setVisible(c.listShown);
+        app.settings.mainwindowshow = c.mainShown;
+        app.settings.listwindowshow = c.listShown;
+        app.frame()->RouteCommand(c.command);
+        EXPECT_EQ(app.frame()->isVisible(), c.mainAfter) << c.name;
+        EXPECT_EQ(app.listFrame()->isVisible(), c.listAfter) << c.name;
+        EXPECT_EQ(app.settings.mainwindowshow, c.mainAfter ? 1 : 0) << c.name;
+        EXPECT_EQ(app.settings.listwindowshow, c.listAfter ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(PlayerAppTest, HandOffQueuesDuringStartUpAndLoadsAfterIt) {
+    CPlayerApp& app = Start();
+    const QByteArray ab = SingleInstance::BuildHandOffText({Song("a.mp3"), Song("b.mp3")}, "/");
+
+    app.started = 0;  // as while start-up is still loading
+    app.frame()->OnHandOff(ab);
+    EXPECT_EQ(app.pendingPaths, (std::vector<std::string>{Song("a.mp3").toStdString(),
+                                                         Song("b.mp3").toStdString()}));
+    EXPECT_EQ(app.songs().songCount(), 0);
+    app.pendingPaths.clear();
+    app.started = 1;
+
+    // Into an empty list: playback starts at the first song.
+    app.frame()->OnHandOff(ab);
+    ASSERT_EQ(app.songs().songCount(), 2);
+    EXPECT_EQ(app.controller().playState, PlaybackController::kPlaying);
+    EXPECT_EQ(app.songs().currentIndex, 0);
+
+    // While playing: appended, the current song plays on.
+    app.frame()->OnHandOff(SingleInstance::BuildHandOffText({Song("c.mp3")}, "/"));
+    EXPECT_EQ(app.songs().songCount(), 3);
+    EXPECT_EQ(app.songs().currentIndex, 0);
+    EXPECT_EQ(app.controller().playState, PlaybackController::kPlaying);
+
+    // While stopped: the first new song starts.
+    app.controller().StopPlayback();
+    app.frame()->OnHandOff(SingleInstance::BuildHandOffText({Song("b.mp3")}, "/"));
+    EXPECT_EQ(app.songs().currentIndex, 3);
+    EXPECT_EQ(app.controller().playState, PlaybackController::kPlaying);
+    EXPECT_TRUE(messages_.messages.empty());
+
+    // A failing path among good ones is reported once, with its name.
+    app.frame()->OnHandOff(SingleInstance::BuildHandOffText({Song("missing.mp3"), Song("a.mp3")}, "/"));
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].title, "エラー");
+    EXPECT_NE(messages_.messages[0].text.find("missing.mp3"), std::string::npos);
+    EXPECT_EQ(app.songs().songCount(), 5);
+}
+
+TEST_F(PlayerAppTest, HandOffWhoseEveryPathFailsIntoAnEmptyListShowsNothing) {
+    CPlayerApp& app = Start();
+    app.frame()->OnHandOff(SingleInstance::BuildHandOffText({Song("x.mp3"), Song("y.mp3")}, "/"));
+    EXPECT_EQ(app.songs().songCount(), 0);
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(PlayerAppTest, HotkeyIdsRunTheirActions) {
+    CPlayerApp& app = Start({Song("a.mp3")});
+    PlaybackController& c = app.controller();
+    app.frame()->OnHotkey(261);
+    EXPECT_EQ(c.repeatMode, 1);
+    app.frame()->OnHotkey(261);
+    app.frame()->OnHotkey(261);
+    EXPECT_EQ(c.repeatMode, 0);
+    app.frame()->OnHotkey(262);
+    EXPECT_EQ(c.shuffleOn, 1);
+    app.frame()->OnHotkey(257);
+    EXPECT_EQ(c.playState, PlaybackController::kStopped);
+    app.frame()->OnHotkey(256);
+    EXPECT_EQ(c.playState, PlaybackController::kPlaying);
+    app.frame()->OnHotkey(258);
+    EXPECT_EQ(c.playState, PlaybackController::kPaused);
+    app.frame()->OnHotkey(300);  // outside 256-264: ignored
+    app.frame()->OnHotkey(255);
+    EXPECT_EQ(c.playState, PlaybackController::kPaused);
+}
+
+TEST_F(PlayerAppTest, CloseWithoutStartListKeepsStoredPlayModes) {
+    WriteIni("[main]\nrepeat=1\nshuffle=1\nmainwindowshow=0\ntaskbar=1\n");
+    CPlayerApp& app = Start({Song("a.mp3")});
+    EXPECT_TRUE(app.frame()->isVisible());  // taskbar 1 forces the main window visible
+    app.controller().CycleRepeat();
+    app.frame()->close();
+    const std::string ini = IniText();
+    EXPECT_NE(ini.find("repeat=1\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("shuffle=1\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("mainwindowshow=1\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("listwindowy=120\n"), std::string::npos) << ini;  // docked on first start
+    EXPECT_FALSE(fs::exists(root_ / "home/lastlist.m3u"));
+}
+
+TEST_F(PlayerAppTest, StartListTwoWithoutFolderLoadsNothingAndShowsNothing) {
+    WriteIni("[main]\nstartload=2\nrepeat=2\n");
+    CPlayerApp& app = Start();
+    EXPECT_EQ(app.songs().songCount(), 0);
+    EXPECT_TRUE(messages_.messages.empty());
+    EXPECT_EQ(app.controller().repeatMode, 2);  // the saved play modes are restored
 }
