@@ -447,9 +447,9 @@ TEST_F(Id3v2WriterTest, ReadOnlyFileAndFullDiskLeaveTheFileUnchanged) {
     auto runChild = [&](const std::function<void()>& setup, const std::string& title) {
         pid_t pid = fork();
         if (pid == 0) {
-            setup();
             CMp3Info info;
             if (AnalyzeFile(info, path, TagReadLevel::Full) != AnalyzeResult::Ok) _exit(3);
+            setup();
             info.v2Title = title;
             _exit(WriteId3v2(info, false, Id3v2WriteMode::V23, false) == Id3v2WriteResult::Failed ? 0 : 1);
         }
