@@ -2,7 +2,7 @@
 // make_fixtures.sh), checked against expected values and against mutagen and ffprobe.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -191,8 +191,12 @@ TEST(Mp3Fixtures, TagToolInfoPrintsOneJsonObjectPerFile) {
                                     FixturePath("id3v1_cp932.mp3") + "' /nonexistent.mp3",
                                 &exitCode);
     EXPECT_EQ(exitCode, 1);  // one file was not Ok
-    const std::string jsonFile = testing::TempDir() + "/info.jsonl";
+    const std::string jsonFile = testing::TempDir() + "/info." + std::to_string(getpid()) + ".jsonl";
     std::ofstream(jsonFile) << out;
+    struct Remove {
+        std::string path;
+        ~Remove() { std::remove(path.c_str()); }
+    } removeJson{jsonFile};
     // Every line is JSON with every field; print the fields that differ by file.
     const std::string summary = RunCommand(
         "/usr/bin/python3 -c 'import json,sys\n"
