@@ -452,13 +452,13 @@ void CPlayerView::RunMenu(QMenu* menu, const QPoint& globalPos, bool listMenu) {
 
 void CPlayerView::ShowMainPopup(const QPoint& globalPos) {
     if (ctx_.modalDialog == 1) return;
+    window()->raise();
     window()->activateWindow();
     RunMenu(BuildMainMenu(this), globalPos, false);
 }
 
 void CPlayerView::ShowListPopup(const QPoint& globalPos) {
     if (ctx_.modalDialog == 1) return;
-    window()->activateWindow();
     RunMenu(BuildListMenu(this), globalPos, true);
 }
 

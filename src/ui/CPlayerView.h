@@ -88,7 +88,8 @@ public:
     QMenu* BuildMainMenu(QWidget* parent);
     // Popup menu 134 ("リストメニュー").
     static QMenu* BuildListMenu(QWidget* parent);
-    // Shows popup 130 / 134 at a screen position and runs the chosen command.
+    // Shows popup 130 (after bringing the main frame to the foreground) or 134 at a
+    // screen position and runs the chosen command; nothing while a modal dialog runs.
     void ShowMainPopup(const QPoint& globalPos);
     void ShowListPopup(const QPoint& globalPos);
 

@@ -383,6 +383,8 @@ void CPlaylistView::OnRightDown(const QPoint& pos, const QPoint& globalPos) {
         const int32_t n = viewport_.top + RowAt(pos.y());
         if (n < ctx_.songs.songCount()) ctx_.songs.listCursor = n;
         RefreshList(false);
+        window()->raise();
+        window()->activateWindow();
         if (ctx_.playerView) ctx_.playerView->ShowListPopup(globalPos);
     } else if (ctx_.playerView) {
         ctx_.playerView->ShowMainPopup(globalPos);
