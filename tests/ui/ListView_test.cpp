@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QCursor>
+
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -316,4 +319,32 @@ TEST_F(ListWindow, DropAppendsWithoutStartingPlayback) {
     EXPECT_EQ(list.songPaths[2], (dir / "z.mp3").string());
     EXPECT_EQ(controller.playState, PlaybackController::kNoSong);
     fs::remove_all(dir);
+}
+
+// Timers 10 and 11 repeat while the button is held: polled, never timed.
+TEST_F(ListWindow, HeldButtonAndSongDragBelowKeepScrolling) {
+    AddSongs(40);
+    listFrame->show();
+    auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+        return done();
+    };
+    const QPoint down(262, 110);
+    QCursor::setPos(listView->mapToGlobal(down));
+    Press(listView, down);
+    EXPECT_TRUE(waitFor([&] { return listView->top() >= 3; }));
+    Release(listView, down);
+    const int32_t stopped = listView->top();
+    QTest::qWait(50);
+    EXPECT_EQ(listView->top(), stopped);
+
+    listView->setTop(0);
+    listView->RefreshList(true);
+    Press(listView, {60, RowY(1)});
+    const QPoint below(60, 130);
+    QCursor::setPos(listView->mapToGlobal(below));
+    MoveTo(listView, below);
+    EXPECT_TRUE(waitFor([&] { return listView->top() >= 3; }));
+    Release(listView, below);
+    EXPECT_EQ(list.listCursor, listView->top() + 8 - 1);
 }
