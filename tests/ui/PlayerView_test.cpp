@@ -12,6 +12,7 @@
 
 #include "UiFixture.h"
 #include "ui/CommandIds.h"
+#include "ui/SkinPainting.h"
 #include "ui/SkinReload.h"
 
 using namespace uitest;
@@ -345,4 +346,18 @@ TEST_F(PlayerWindow, ReloadingASkinResizesDocksAndRepaintsBothWindows) {
     EXPECT_EQ(player->size(), QSize(280, 120));
     EXPECT_EQ(Pixel(player->backBuffer(), 150, 5), 0u);
     EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(PlayerWindow, StatusTextThatFitsExactlyDoesNotScroll) {
+    AddSongs(1);
+    Click(player, 58, 97);
+    const QString status = QString::fromStdString(FormatStatusText(true, 0, 245, 128, 44100, 0, false));
+    const int w = QFontMetrics(MakeSkinFont(12)).horizontalAdvance(status);
+    const int X = 10 + 12 + 3 + 5;
+    skin.inforight = X + w;
+    player->RefreshPlayer();
+    EXPECT_TRUE(player->statusFits());
+    skin.inforight = X + w - 1;
+    player->RefreshPlayer();
+    EXPECT_FALSE(player->statusFits());
 }
