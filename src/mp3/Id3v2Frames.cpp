@@ -231,7 +231,7 @@ uint8_t EncodingClass(uint8_t encodingByte) {
     return 1;
 }
 
-std::string DecodeFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass) {
+std::string ReadFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass) {
     if (payload.size() <= 1) return std::string();
     const auto encoding = static_cast<uint8_t>(payload[0]);
     if (encodingClass) *encodingClass = EncodingClass(encoding);

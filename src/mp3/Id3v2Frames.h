@@ -148,6 +148,6 @@ uint8_t EncodingClass(uint8_t encodingByte);
 // big-endian (a byte-order mark, if present, is honoured), 3 UTF-8; other bytes are read as 1.
 // The result ends at the first terminator. A description without terminator gives "".
 // Sets encodingClass (when not null) for payloads of at least 2 bytes.
-std::string DecodeFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass);
+std::string ReadFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass);
 
 }  // namespace id3v2

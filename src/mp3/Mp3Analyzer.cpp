@@ -203,7 +203,7 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
         if (!f) return true;
         if (!walked->ReadAt(frame.bodyOffset, frame.header.size, stored)) return false;
         if (auto payload = id3v2::FramePayload(header, frame.header, stored)) {
-            info.*(f->field) = id3v2::DecodeFrameText(*payload, f->kind, &info.v2Encoding);
+            info.*(f->field) = id3v2::ReadFrameText(*payload, f->kind, &info.v2Encoding);
         }
         return true;
     });

@@ -78,7 +78,7 @@ struct TextCase {
     uint8_t encodingClass;
 };
 
-TEST(Id3v2Frames, DecodeFrameTextByEncodingAndKind) {
+TEST(Id3v2Frames, FrameTextByEncodingAndKind) {
     using K = id3v2::FrameKind;
     const std::vector<TextCase> cases = {
         {"latin text", "\x00" "abc"s, K::Text, "abc", 0},
@@ -107,7 +107,7 @@ TEST(Id3v2Frames, DecodeFrameTextByEncodingAndKind) {
     };
     for (const auto& c : cases) {
         uint8_t encodingClass = 0;
-        EXPECT_EQ(id3v2::DecodeFrameText(c.payload, c.kind, &encodingClass), c.text) << c.name;
+        EXPECT_EQ(id3v2::ReadFrameText(c.payload, c.kind, &encodingClass), c.text) << c.name;
         EXPECT_EQ(encodingClass, c.encodingClass) << c.name;
     }
 }
