@@ -26,7 +26,7 @@ using media::kOutputRate;
 // A sound device needs a moment to start; commands given right after vbmp3_play (a seek
 // to the wanted second) take effect before the first audio goes out.
 constexpr auto kStartLatency = std::chrono::milliseconds(40);
-constexpr size_t kChunkBytes = 1152 * kOutputBytesPerFrame;
+constexpr size_t kChunkBytes = 4 * 1152 * kOutputBytesPerFrame;  // about 0.1 s
 
 struct Library {
     std::mutex mutex;
