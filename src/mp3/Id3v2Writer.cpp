@@ -315,7 +315,12 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
         end = frameEnd;
         const KnownFrame* known = FindKnown(ref.header.id);
         if (!known) {
-            out += whole;
+            // Copied as it is, except that a size field in the other version's form (some
+            // taggers wrote v2.3 sizes syncsafe, others v2.4 sizes plain) is written in this
+            // version's standard form; a standard size field stays byte for byte the same.
+            out += whole.substr(0, 4);
+            out += shape.version >= 4 ? EncodeSyncsafe(ref.header.size) : EncodeBigEndian(ref.header.size);
+            out += whole.substr(8);
             continue;
         }
         auto payload = id3v2::FramePayload(*header, ref.header, whole.substr(id3v2::kHeaderSize));

@@ -562,3 +562,26 @@ TEST_F(Id3v2WriterTest, DropsExtendedHeaderAndFooter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copied frame whose v2.3 size another tagger stored in syncsafe form gets the standard
+// plain size; its body is unchanged and mutagen can read it.
+TEST_F(Id3v2WriterTest, CopiedFramesGetStandardSizeFields) {
+    const std::string body = Bytes({0}) + "key" + Bytes({0}) + std::string(195, 'v');  // 200 bytes
+    const std::string syncsafeTxxx = "TXXX" + EncodeSyncsafe(200) + Bytes({0, 0}) + body;
+    const std::string tsse = Frame23("TSSE", Bytes({0}) + "encoder");
+    WriteAll(path, Tag23(Frame23("TIT2", Bytes({0}) + "old") + syncsafeTxxx + tsse, 20) + audio);
+    CMp3Info info = Record();
+    info.v2Title = "new";
+    ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
+    const ParsedTag tag = ParseTag(ReadAll(path));
+    const Frame* txxx = Find(tag, "TXXX");
+    ASSERT_NE(txxx, nullptr);
+    EXPECT_EQ(txxx->raw, Frame23("TXXX", body));
+    EXPECT_EQ(Find(tag, "TSSE")->raw, tsse);
+    auto check = MutagenCheck(path, {"TIT2=new", "TXXX=" + std::string(195, 'v'), "TSSE=encoder"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+}  // namespace
