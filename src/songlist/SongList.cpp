@@ -236,21 +236,23 @@ void SongList::AddFolderRecursive(const std::string& folder, bool recursive, uin
     visited.push_back(id);
 
     // Linux returns entries in no particular order: take them in byte order of their names.
-    std::vector<std::string> names;
+    // The entry type from the directory saves a stat per plain file.
+    std::vector<std::pair<std::string, bool>> entries;  // name, known to be a regular file
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(std::move(name));
+            if (name != "." && name != "..") entries.emplace_back(std::move(name), entry->d_type == DT_REG);
         }
         ::closedir(dir);
     }
-    std::sort(names.begin(), names.end());
+    std::sort(entries.begin(), entries.end());
 
     const std::string prefix = (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
-    for (const std::string& name : names) {
+    for (const auto& [name, regularFile] : entries) {
         const std::string full = prefix + name;
         struct stat entrySt {};
-        const bool isFolder = ::stat(full.c_str(), &entrySt) == 0 && S_ISDIR(entrySt.st_mode);
+        const bool isFolder =
+            !regularFile && ::stat(full.c_str(), &entrySt) == 0 && S_ISDIR(entrySt.st_mode);
         if (isFolder && recursive) {
             AddFolderRecursive(full, true, found, mode, failures, visited);
             continue;
