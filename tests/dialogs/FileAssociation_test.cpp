@@ -116,10 +116,8 @@ TEST_F(FileAssociationTest, HandlerChosenMeanwhileIsNotOverwritten) {
     EXPECT_EQ(DefaultApplication(Read(env.configHome / "mimeapps.list"), "audio/mpeg"), "new.desktop");
 }
 
-TEST_F(FileAssociationTest, UnreadableMimeAppsFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    std::ofstream(env.configHome / "mimeapps.list") << "[Default Applications]\n";
-    fs::permissions(env.configHome / "mimeapps.list", fs::perms::none);
+TEST_F(FileAssociationTest, MimeAppsThatCannotBeWrittenFailsAndKeepsTheFlag) {
+    fs::create_directories(env.configHome / "mimeapps.list");  // a folder where the file should be
     FileAssociation assoc(env);
     uint8_t mp3 = 0, m3u = 0;
     assoc.ApplyAssociation(true, false, mp3, m3u, messages);
