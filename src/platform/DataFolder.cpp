@@ -18,7 +18,14 @@ std::string Env(const char* name) {
 
 fs::path ChooseDataFolder(const DataFolderInputs& in) {
     if (!in.redozHome.empty()) return fs::path(in.redozHome);
-    if (!in.exeDir.empty() && access(in.exeDir.c_str(), W_OK | X_OK) == 0) return in.exeDir;
+    // Portable use: a copy that is not installed (no share/redoz3uduruv beside its bin
+    // folder) keeps its data beside itself when it may write there. An installed copy
+    // never writes into its bin folder, not even when run by root.
+    std::error_code ec;
+    const bool installed =
+        !in.exeDir.empty() && fs::is_directory(in.exeDir.parent_path() / "share" / "redoz3uduruv", ec);
+    if (!in.exeDir.empty() && !installed && access(in.exeDir.c_str(), W_OK | X_OK) == 0)
+        return in.exeDir;
     fs::path config;
     if (!in.xdgConfigHome.empty() && fs::path(in.xdgConfigHome).is_absolute())
         config = in.xdgConfigHome;

@@ -3,7 +3,8 @@
 // genre.txt and backup.mp3 live here.
 //
 // Choice, first that applies: $REDOZ3UDURUV_HOME when set and not empty; the folder of
-// the executable when the user may write there (portable use); $XDG_CONFIG_HOME/redoz3uduruv
+// the executable when the user may write there and the program is not an installed copy
+// (portable use; installed means <exe>/../share/redoz3uduruv exists); $XDG_CONFIG_HOME/redoz3uduruv
 // (~/.config/redoz3uduruv when XDG_CONFIG_HOME is unset or not absolute).
 
 #include <filesystem>

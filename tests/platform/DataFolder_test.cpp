@@ -20,6 +20,16 @@ TEST(DataFolder, ChoosesHomeVariableThenWritableExeFolderThenConfigHome) {
     for (const Case& c : cases) EXPECT_EQ(ChooseDataFolder(c.in), c.want) << c.want;
 }
 
+TEST(DataFolder, AnInstalledCopyNeverWritesBesideItsProgram) {
+    fs::path prefix = fs::temp_directory_path() / ("redoz-prefix-" + std::to_string(::getpid()));
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "redoz3uduruv");
+    EXPECT_EQ(ChooseDataFolder({"", prefix / "bin", "/xdg", "/home/u"}), "/xdg/redoz3uduruv");
+    fs::remove_all(prefix / "share");
+    EXPECT_EQ(ChooseDataFolder({"", prefix / "bin", "/xdg", "/home/u"}), prefix / "bin");
+    fs::remove_all(prefix);
+}
+
 TEST(DataFolder, EnvironmentFolderIsCreatedAndSeededWithoutOverwriting) {
     fs::path root = fs::temp_directory_path() / ("redoz-data-" + std::to_string(::getpid()));
     fs::remove_all(root);
