@@ -146,7 +146,9 @@ TEST(NewTagSkeleton, SizesVersionsAndEncodings) {
         EXPECT_EQ(Ids(tag), expected);
         for (const auto& f : tag.frames) EXPECT_EQ(uint8_t(f.payload[0]), c.encoding) << f.id;
         EXPECT_EQ(tag.padding, "");
-        if (c.unsync && c.encoding == 1) EXPECT_NE(skeleton.find(Bytes({0xFF, 0x00, 0xFE})), std::string::npos);
+        if (c.unsync && c.encoding == 1) {
+            EXPECT_NE(skeleton.find(Bytes({0xFF, 0x00, 0xFE})), std::string::npos);
+        }
     }
 }
 
@@ -263,7 +265,9 @@ TEST_F(Id3v2WriterTest, RoundTripsThroughMutagenAndOurReader) {
                 read.v2Url = "http://example.com/ä?q=日本";
                 info = read;
                 ASSERT_EQ(WriteId3v2(read, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
-                if (round == 0) EXPECT_EQ(ReadAll(path).size(), sizeBefore);
+                if (round == 0) {
+                    EXPECT_EQ(ReadAll(path).size(), sizeBefore);
+                }
             }
         }
     }
