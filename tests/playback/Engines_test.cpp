@@ -195,3 +195,25 @@ TEST(EngineWithoutFileTest, ResultsMatchEachEnginesRules) {
         engine->Free();
     }
 }
+
+// Without the media stack (no GStreamer plugins, no mpg123 output modules) every engine
+// refuses in Init. Each case runs in a fresh process, since the stacks load only once.
+TEST(EngineWithoutStackDeathTest, InitFails) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path empty = fs::temp_directory_path() / ("redoz-no-stack-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    for (EngineKind kind : {EngineKind::Mci, EngineKind::DirectShow, EngineKind::Vbmp3}) {
+        EXPECT_EXIT(
+            {
+                setenv("GST_PLUGIN_SYSTEM_PATH_1_0", empty.c_str(), 1);
+                setenv("GST_PLUGIN_PATH_1_0", empty.c_str(), 1);
+                setenv("GST_REGISTRY_1_0", (empty / "registry.bin").c_str(), 1);
+                setenv("MPG123_MODDIR", empty.c_str(), 1);
+                setenv("REDOZ3UDURUV_AUDIO", "default", 1);
+                std::_Exit(CreateEngine(static_cast<uint8_t>(kind))->Init());
+            },
+            ::testing::ExitedWithCode(1), "")
+            << Name(kind);
+    }
+    fs::remove_all(empty);
+}

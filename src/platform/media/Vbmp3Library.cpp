@@ -224,6 +224,7 @@ int32_t vbmp3_init() {
     case AudioOutputKind::Default:
         lib.device = out123_new();
         if (!lib.device) return 0;
+        out123_param_int(lib.device, OUT123_ADD_FLAGS, OUT123_QUIET);
         if (out123_open(lib.device, nullptr, nullptr) != OUT123_OK) {
             out123_del(lib.device);
             lib.device = nullptr;
