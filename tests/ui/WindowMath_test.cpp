@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "playback/PlaybackController.h"
 #include "ui/CPlayerView.h"
 #include "ui/SkinLayout.h"
 #include "ui/WindowMath.h"
@@ -177,5 +178,23 @@ TEST(WindowMenu, GrayingTakesTheFirstMatchingRule) {
         WindowMenuGray g = WindowMenuGrayFor(c.tray, c.taskbar, c.mainShown, c.listShown);
         EXPECT_EQ(g.grayMain, c.grayMain);
         EXPECT_EQ(g.grayList, c.grayList);
+    }
+}
+
+TEST(TopForIndex, KeepsStepsOrPagesToTheSong) {
+    struct Case {
+        int32_t top, visible, count, index, expected;
+    };
+    const Case cases[] = {
+        {4, 8, 30, 9, 4},     // visible: unchanged
+        {4, 8, 30, 3, 3},     // one above: one line up
+        {4, 8, 30, 12, 5},    // one below: one line down
+        {0, 8, 30, 20, 16},   // elsewhere: its page
+        {0, 8, 30, 27, 22},   // the last page ends with the list
+        {0, 8, 5, -1, 0},     // no selection below top 0
+        {3, 0, 30, 10, 0},    // no visible line
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TopForIndex(c.top, c.visible, c.count, c.index), c.expected) << c.index;
     }
 }
