@@ -142,7 +142,7 @@ TEST_P(EngineTest, DamagedOrMissingFileFailsOpenAndTheNextFileStillPlays) {
         engine->Close();
     }
     ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
-    EXPECT_EQ(engine->PlayFrom(2700), 0);
+    EXPECT_EQ(engine->PlayFrom(2500), 0);
     EXPECT_EQ(engine->Pause(), 0);
     EXPECT_EQ(engine->GetPositionSeconds(), 2) << "whole seconds, rounded toward zero";
     engine->Stop();

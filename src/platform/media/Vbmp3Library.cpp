@@ -23,9 +23,12 @@ using media::kOutputBytesPerFrame;
 using media::kOutputChannels;
 using media::kOutputRate;
 
-// A sound device needs a moment to start; commands given right after vbmp3_play (a seek
-// to the wanted second) take effect before the first audio goes out.
+// Output starts a moment after vbmp3_play, or at once when the caller makes any other
+// call than vbmp3_seek: a seek given right after play (to the wanted second) then takes
+// effect before the first audio goes out. The WAV output, which runs ahead of real time,
+// waits longer, so that no audio from the beginning reaches the file.
 constexpr auto kStartLatency = std::chrono::milliseconds(40);
+constexpr auto kWavStartLatency = std::chrono::milliseconds(1000);
 constexpr size_t kChunkBytes = 4 * 1152 * kOutputBytesPerFrame;  // about 0.1 s
 
 struct Library {
@@ -41,6 +44,7 @@ struct Library {
     std::thread worker;
     int32_t state = kVbmp3Stopped;
     bool stopRequested = false;
+    bool startReleased = true;
     std::optional<int32_t> pendingSeekSeconds;
     uint64_t positionFrames = 0;  // output frames (kOutputRate) from the file's start
     double lengthSeconds = -1.0;  // of the open file, -1 unknown
@@ -104,7 +108,8 @@ void Emit(Library& lib, const unsigned char* pcm, size_t bytes, Clock::time_poin
 void PlaybackThread() {
     Library& lib = Lib();
     std::unique_lock lock(lib.mutex);
-    lib.wake.wait_for(lock, kStartLatency, [&] { return lib.stopRequested; });
+    lib.wake.wait_for(lock, lib.output.kind == AudioOutputKind::Wav ? kWavStartLatency : kStartLatency,
+                      [&] { return lib.stopRequested || lib.startReleased; });
     std::array<unsigned char, kChunkBytes> buffer{};
     Clock::time_point paceStart = Clock::now();
     uint64_t pacedFrames = 0;
@@ -157,6 +162,12 @@ void PlaybackThread() {
     }
     // Played to the end (or stopped): the library reports "stopped".
     lib.state = kVbmp3Stopped;
+}
+
+void ReleaseStart(Library& lib) {
+    if (lib.startReleased) return;
+    lib.startReleased = true;
+    lib.wake.notify_all();
 }
 
 void JoinWorker(Library& lib, std::unique_lock<std::mutex>& lock) {
@@ -310,6 +321,7 @@ int32_t vbmp3_play() {
     }
     lib.positionFrames = 0;
     lib.state = kVbmp3Playing;
+    lib.startReleased = false;
     lib.worker = std::thread(PlaybackThread);
     return 1;
 }
@@ -326,6 +338,7 @@ int32_t vbmp3_stop() {
 int32_t vbmp3_pause() {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
+    ReleaseStart(lib);
     if (!lib.initialised || lib.state == kVbmp3Stopped) return 0;
     lib.state = kVbmp3Paused;
     lib.wake.notify_all();
@@ -335,6 +348,7 @@ int32_t vbmp3_pause() {
 int32_t vbmp3_restart() {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
+    ReleaseStart(lib);
     if (!lib.initialised || lib.state == kVbmp3Stopped) return 0;
     lib.state = kVbmp3Playing;
     lib.wake.notify_all();
@@ -355,6 +369,7 @@ int32_t vbmp3_seek(int32_t seconds) {
 int32_t vbmp3_getState(int32_t* seconds) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
+    ReleaseStart(lib);
     if (seconds) {
         *seconds = static_cast<int32_t>(lib.positionFrames / kOutputRate);
     }
