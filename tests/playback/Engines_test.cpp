@@ -133,6 +133,22 @@ TEST_P(EngineTest, PathWithSpacesQuotesPercentHashAndJapanesePlays) {
     EXPECT_NEAR(ToneHz(wav, 1.0, 1.0), 440, 12);
 }
 
+// Repeating one song: a file that has played to its end plays again from a position.
+TEST_P(EngineTest, PlaysAgainAfterTheEnd) {
+    const std::string wavPath = UseWavOutput(std::string("replay-") + Name(GetParam()));
+    auto engine = ReadyEngine(GetParam());
+    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(engine->PlayFrom(2000), 0) << "round " << round;
+        ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == 1; })) << "round " << round;
+    }
+    engine->Close();
+    engine->Free();
+    engine.reset();
+    EXPECT_NEAR(ReadWav(wavPath).Seconds(), 2 * 1.0, 0.08);
+    fs::remove(wavPath);
+}
+
 TEST_P(EngineTest, DamagedOrMissingFileFailsOpenAndTheNextFileStillPlays) {
     UseNullOutput();
     auto engine = ReadyEngine(GetParam());
