@@ -11,7 +11,7 @@ make_song() {  # file title artist album track genre sox-synth-args...
   local file=$1 title=$2 artist=$3 album=$4 track=$5 genre=$6
   shift 6
   sox -q -n -r 44100 -c 2 -b 16 "$tmp/t.wav" "$@"
-  lame --quiet --noreplaygain -b 32 "$tmp/t.wav" "$file"
+  lame --quiet --noreplaygain --resample 44.1 -b 48 "$tmp/t.wav" "$file"
   /usr/bin/python3 /usr/bin/mid3v2 --delete-all "$file" >/dev/null
   /usr/bin/python3 /usr/bin/mid3v2 -t "$title" -a "$artist" -A "$album" \
     -T "$track" -g "$genre" -y 2026 "$file" >/dev/null
