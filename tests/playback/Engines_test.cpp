@@ -186,7 +186,9 @@ TEST_P(EngineTest, NullOutputPlaysInRealTimeAndPauseKeepsThePosition) {
     EXPECT_GE(engine->GetPositionSeconds(), pausedAt) << "resume continues, it does not restart";
     ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == 1; }));
     const double elapsed = SecondsSince(start);
-    EXPECT_GT(elapsed, 3.0) << "3 s of audio plus a 0.6 s pause is not instantaneous";
+    // Only a lower bound that load cannot break: the audio never runs faster than real
+    // time, and the pause is not made up for afterwards.
+    EXPECT_GT(elapsed, 3.3) << "3 s of audio plus a 0.6 s pause";
     EXPECT_LT(elapsed, 20.0);
     engine->Close();
     engine->Free();

@@ -131,6 +131,8 @@ void PlaybackThread() {
                 lib.pendingSeekSeconds.reset();
                 if (lib.device) out123_drop(lib.device);
             }
+            // Real-time pacing counts from the moment playback continues, not across the pause.
+            pacedFrames = 0;
             continue;
         }
         if (devicePaused) {
