@@ -1,6 +1,8 @@
 #include "app/CMainFrame.h"
 #include "app/CPlayerApp.h"
 #include "app/SingleInstance.h"
+
+#include <QSystemTrayIcon>
 #include "platform/IniFile.h"
 #include "playback/PlaybackController.h"
 #include "songlist/MessageSink.h"
@@ -193,4 +195,18 @@ TEST_F(PlayerAppTest, StartListTwoWithoutFolderLoadsNothingAndShowsNothing) {
     EXPECT_EQ(app.songs().songCount(), 0);
     EXPECT_TRUE(messages_.messages.empty());
     EXPECT_EQ(app.controller().repeatMode, 2);  // the saved play modes are restored
+}
+
+TEST_F(PlayerAppTest, TrayIconFollowsTheSettingAndCtrlClickRecoversAHiddenWindow) {
+    WriteIni("[main]\ntasktrey=1\nmainwindowshow=0\ntaskbar=0\n");
+    CPlayerApp& app = Start();
+    EXPECT_FALSE(app.frame()->isVisible());
+    EXPECT_EQ(app.frame()->tray()->toolTip(), "zizevodar");
+    app.frame()->TrayLeftClick(false);  // a plain click only brings the frame forward
+    EXPECT_FALSE(app.frame()->isVisible());
+    app.frame()->TrayLeftClick(true);
+    EXPECT_TRUE(app.frame()->isVisible());
+    app.modalDialog = 1;
+    app.frame()->TrayRightClick();  // no menu while a dialog runs (a menu would block here)
+    app.modalDialog = 0;
 }
