@@ -210,3 +210,17 @@ TEST_F(PlayerAppTest, TrayIconFollowsTheSettingAndCtrlClickRecoversAHiddenWindow
     app.frame()->TrayRightClick();  // no menu while a dialog runs (a menu would block here)
     app.modalDialog = 0;
 }
+
+TEST_F(PlayerAppTest, PathsQueuedDuringStartUpLoadAtItsEndWithoutPlaying) {
+    app_ = std::make_unique<CPlayerApp>(&messages_);
+    // As if a second start had handed these over while the start-up was loading.
+    app_->pendingPaths = {Song("a.mp3").toStdString(), Song("gone.mp3").toStdString(),
+                          Song("b.mp3").toStdString()};
+    ASSERT_TRUE(app_->InitInstance({}));
+    EXPECT_EQ(app_->songs().songCount(), 2);
+    EXPECT_TRUE(app_->pendingPaths.empty());
+    EXPECT_NE(app_->controller().playState, PlaybackController::kPlaying);
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].text.rfind("読み込めなかったファイルがあります\n", 0), 0u);
+    EXPECT_EQ(app_->started, 1);
+}

@@ -18,7 +18,7 @@ run_with_hotkeys() {  # set-flag
   xdotool key ctrl+shift+r
   xdotool key ctrl+shift+r
   xdotool key alt+F9
-  sleep 0.5
+  sleep 1.5  # the keys are handled before the SIGTERM that follows
   stop_player
 }
 
