@@ -29,10 +29,16 @@ double CpuSeconds(int who) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("redoz-engine-bench-" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+};
+
 const std::string& File320() {
+    static TempDir tempDir;
     static const std::string path = [] {
-        const fs::path dir = fs::temp_directory_path() / ("redoz-engine-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        const fs::path& dir = tempDir.path;
         const std::string wav = (dir / "music.wav").string(), mp3 = (dir / "music320.mp3").string();
         const std::string make = "sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth " +
                                  std::to_string(static_cast<int>(kAudioSeconds)) +
