@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 
 #include <fcntl.h>
@@ -99,11 +100,15 @@ void SingleInstance::OnNewConnection() {
             }
             QByteArray text = buffer->left(end);
             buffer->clear();
+            // Handling may run a message box; the sender may give up and the socket go
+            // away meanwhile.
+            // Only locals are used after the signal: this closure may be gone by then.
+            QPointer<QLocalSocket> alive(socket);
             emit handOffReceived(text);
-            if (socket->state() == QLocalSocket::ConnectedState) {
-                socket->write("\n", 1);
-                socket->flush();
-                socket->disconnectFromServer();
+            if (alive && alive->state() == QLocalSocket::ConnectedState) {
+                alive->write("\n", 1);
+                alive->flush();
+                alive->disconnectFromServer();
             }
         };
         connect(socket, &QLocalSocket::readyRead, socket, onData);
