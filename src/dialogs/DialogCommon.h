@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -15,6 +16,10 @@ inline constexpr const char* kDialogFontFace = "ＭＳ Ｐゴシック";
 
 // Gives the widget (and so its children) the dialog font at 10 points.
 void ApplyDialogFont(QWidget* widget);
+
+// Splits a text file's contents into lines; a CR before the LF (files made on Windows)
+// is dropped, and a final line without LF still counts.
+std::vector<std::string> SplitTextLines(const std::string& text);
 
 inline QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 inline std::string S(const QString& text) { return text.toStdString(); }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/IniFile.h"
+#include "dialogs/DialogCommon.h"
 #include "mp3/TextCodec.h"
 
 namespace favorites {
@@ -18,16 +19,7 @@ bool LoadFavorites(const std::string& dataFolder, std::vector<std::string>& favo
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = text::DecodeLegacyText(buffer.str());
-    favourites.clear();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        favourites.push_back(std::move(line));
-        start = end + 1;
-    }
+    favourites = dialogs::SplitTextLines(text);
     return true;
 }
 

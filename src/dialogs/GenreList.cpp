@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "mp3/CMp3Info.h"
+#include "dialogs/DialogCommon.h"
 #include "mp3/TextCodec.h"
 
 namespace {
@@ -42,16 +43,7 @@ std::optional<int> LeadingNumber(const std::string& code) {
 
 GenreList ParseGenreList(const std::string& text) {
     GenreList list;
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
+    const std::vector<std::string> lines = dialogs::SplitTextLines(text);
     for (const std::string& line : lines) {
         const std::vector<std::string> pieces = SplitSkippingEmpty(line, '/');
         if (pieces.empty()) {
