@@ -163,29 +163,19 @@ bool Sink::CopyFrom(int sourceFd, uint64_t offset, uint64_t length) {
     return true;
 }
 
-bool Replace(const std::string& target, const std::function<bool(Sink&)>& produce) {
-    struct stat st;
-    if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+namespace {
 
-    std::string tempPath;
-    Fd temp = CreateTemporary(target, tempPath);
-    if (!temp.valid()) return false;
-
+// Fills the temporary file, syncs it and renames it over target. On failure the temporary
+// file is removed and target is untouched.
+bool FillAndCommit(Fd temp, const std::string& tempPath, const std::string& target,
+                   const std::function<bool(Sink&)>& produce, bool ok) {
     auto fail = [&] {
         temp = Fd();
         BeforeMutation("unlink");
         unlink(tempPath.c_str());
         return false;
     };
-
-    // Owner first: changing it clears set-id bits, which the chmod below then restores.
-    // Only root (or the owner for a group it belongs to) may do this; otherwise the new file
-    // belongs to the writer, as any file it creates would.
-    if (fchown(temp.get(), st.st_uid, st.st_gid) != 0) {
-        (void)fchown(temp.get(), static_cast<uid_t>(-1), st.st_gid);
-    }
-    if (fchmod(temp.get(), st.st_mode & 07777) != 0) return fail();
-
+    if (!ok) return fail();
     Sink sink(temp.get());
     if (!produce(sink)) return fail();
     if (!Sync(temp.get())) return fail();
@@ -198,6 +188,42 @@ bool Replace(const std::string& target, const std::function<bool(Sink&)>& produc
     // itself is durable on every journalled file system once the next sync happens.
     SyncFolder(FolderOf(target));
     return true;
+}
+
+}  // namespace
+
+bool Replace(const std::string& target, const std::function<bool(Sink&)>& produce) {
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+
+    std::string tempPath;
+    Fd temp = CreateTemporary(target, tempPath);
+    if (!temp.valid()) return false;
+
+    // Owner first: changing it clears set-id bits, which the chmod below then restores.
+    // Only root (or the owner for a group it belongs to) may do this; otherwise the new file
+    // belongs to the writer, as any file it creates would.
+    if (fchown(temp.get(), st.st_uid, st.st_gid) != 0) {
+        (void)fchown(temp.get(), static_cast<uid_t>(-1), st.st_gid);
+    }
+    const bool ok = fchmod(temp.get(), st.st_mode & 07777) == 0;
+    return FillAndCommit(std::move(temp), tempPath, target, produce, ok);
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+    const auto produce = [&](Sink& sink) { return sink.Write(bytes); };
+    const std::string existing = ResolveTarget(path);
+    if (!existing.empty()) return Replace(existing, produce);
+
+    // A new file (or a dangling link, which the new file replaces): the permissions any
+    // newly created file gets.
+    std::string tempPath;
+    Fd temp = CreateTemporary(path, tempPath);
+    if (!temp.valid()) return false;
+    const mode_t mask = umask(0);
+    umask(mask);
+    const bool ok = fchmod(temp.get(), 0666 & ~mask) == 0;
+    return FillAndCommit(std::move(temp), tempPath, path, produce, ok);
 }
 
 }  // namespace safefile

@@ -87,4 +87,9 @@ private:
 // are kept. On failure the original is untouched and the temporary file removed.
 bool Replace(const std::string& target, const std::function<bool(Sink&)>& produce);
 
+// Writes a whole small file (settings, playlists, lists) crash-safely: an existing file is
+// replaced as by Replace (following links, keeping owner and permissions, refusing anything
+// but a regular file); a missing one is created through a temporary file and a rename.
+bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
 }  // namespace safefile

@@ -1,12 +1,6 @@
 #include "songlist/M3uWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
+#include "mp3/SafeFile.h"
 #include "songlist/M3uPathUri.h"
 
 std::string M3uLineFor(const std::string& songPath, const std::string& playlistPath,
@@ -23,22 +17,6 @@ std::string M3uLineFor(const std::string& songPath, const std::string& playlistP
     return songPath;
 }
 
-namespace {
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 uint8_t SaveM3u(const std::vector<std::string>& songPaths, const std::string& playlistPath,
                 uint8_t relative) {
@@ -51,29 +29,5 @@ uint8_t SaveM3u(const std::vector<std::string>& songPaths, const std::string& pl
 
     // Written beside the playlist and renamed over it: the old file stays whole until the
     // new one is complete.
-    std::string tempPath = playlistPath + ".tmpXXXXXX";
-    int fd = ::mkstemp(tempPath.data());
-    if (fd < 0) return 1;
-    mode_t mode = 0644;
-    struct stat old {};
-    if (::stat(playlistPath.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode)) {
-            ::close(fd);
-            ::unlink(tempPath.c_str());
-            return 1;
-        }
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, contents) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tempPath.c_str(), playlistPath.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        return 1;
-    }
-    return 0;
+    return safefile::WriteWholeFile(playlistPath, contents) ? 0 : 1;
 }
