@@ -263,3 +263,42 @@ std::string CutCp932(std::string_view cp932, size_t maxBytes) {
 }
 
 }  // namespace text
+
+namespace text {
+
+LegacyText DetectLegacyText(std::span<const std::string_view> texts) {
+    bool ascii = true, utf8 = true;
+    for (std::string_view t : texts) {
+        for (unsigned char c : t) {
+            if (c >= 0x80) ascii = false;
+        }
+        if (!IsValidUtf8(t)) utf8 = false;
+    }
+    if (ascii) return LegacyText::Ascii;
+    if (utf8) return LegacyText::Utf8;
+    return LegacyText::Cp932;
+}
+
+LegacyText ResolveLegacyText(LegacyCodepage setting, std::span<const std::string_view> texts) {
+    const LegacyText detected = DetectLegacyText(texts);
+    if (detected == LegacyText::Ascii || setting == LegacyCodepage::Auto) return detected;
+    return setting == LegacyCodepage::Cp932 ? LegacyText::Cp932 : LegacyText::Windows1252;
+}
+
+std::string DecodeLegacy(std::string_view bytes, LegacyText kind) {
+    switch (kind) {
+        case LegacyText::Utf8: return std::string(bytes);
+        case LegacyText::Cp932: return Cp932ToUtf8(bytes);
+        default: return Latin1ToUtf8(bytes);
+    }
+}
+
+bool EncodeLegacy(std::string_view utf8, LegacyText kind, std::string& out) {
+    if (kind == LegacyText::Utf8) {
+        out.assign(utf8);
+        return true;
+    }
+    return Utf8ToCp932(utf8, out);
+}
+
+}  // namespace text

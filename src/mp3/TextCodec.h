@@ -4,10 +4,38 @@
 // encoding byte 0, and text files brought over from Windows. Decoding never fails:
 // bytes that do not form a character become U+FFFD.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace text {
+
+// What the user may force for legacy text (ID3v1 fields, ID3v2 frames with encoding byte
+// 0): the "legacy" setting, stored as its number.
+enum class LegacyCodepage : uint8_t { Auto = 0, Cp932 = 1, Latin1 = 2 };
+
+// What the legacy texts of one tag turned out to be.
+enum class LegacyText : uint8_t { Ascii = 0, Utf8 = 1, Cp932 = 2, Windows1252 = 3 };
+
+// Decides the code page of one tag's legacy texts, all of them together: pure ASCII is
+// Ascii; valid UTF-8 with non-ASCII bytes is Utf8; bytes that decode as CP932 without
+// unassigned or user-defined characters and look like Japanese text are Cp932; anything
+// else is Windows1252 (a superset of ISO-8859-1).
+LegacyText DetectLegacyText(std::span<const std::string_view> texts);
+
+// The forced code page, or the detection when the setting is Auto. A forced code page
+// still reads pure ASCII as Ascii and leaves nothing undecoded.
+LegacyText ResolveLegacyText(LegacyCodepage setting, std::span<const std::string_view> texts);
+
+// Legacy bytes to UTF-8 (Ascii decodes like Windows1252; bad bytes become U+FFFD).
+std::string DecodeLegacy(std::string_view bytes, LegacyText kind);
+
+// UTF-8 to legacy bytes in the given code page: Utf8 copies, Windows1252 and Cp932 encode,
+// and Ascii (a tag whose old texts did not show a code page) encodes as CP932, the code
+// page of the program's own legacy writes. False when some character has no form in that
+// code page (it is written as '?').
+bool EncodeLegacy(std::string_view utf8, LegacyText kind, std::string& out);
 
 std::string Cp932ToUtf8(std::string_view cp932);
 
