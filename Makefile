@@ -20,11 +20,11 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
 
-# The Qt-free core (MP3 analysis, tag writing, song list) under ASan + UBSan.
+# The Qt-free core (MP3 analysis, tag writing, tag update, song list) under ASan + UBSan.
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREDOZ_SANITIZE=ON -DREDOZ_CORE_ONLY=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L 'mp3|songlist'
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L 'mp3|songlist|tagupdate'
 
 bench: build
 	bash scripts/run-bench.sh $(BUILD)

@@ -2,8 +2,9 @@
 // CMp3Info: the value record of one MP3 file — its path, the facts of its first MPEG
 // audio frame, and the fields of its ID3v1 and ID3v2 tags. AnalyzeFile fills it; the
 // tag writers take their new contents from it. Every text field holds UTF-8: ID3v1
-// bytes and ID3v2 frames in encoding 0 are decoded from CP932 when read, and encoded
-// back when written.
+// bytes and ID3v2 frames in encoding 0 are decoded from their tag's legacy code page when
+// read (see v1Legacy/v2Legacy), and encoded back when written. A frame with several
+// values (ID3v2.4) shows them joined with " / ".
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,11 @@ struct CMp3Info {
     uint8_t v2Unsync = 0;         // tag unsynchronised (or a new tag is to be)
     uint8_t v2UnsupportedFlags = 0;  // a frame's flags cannot be preserved: tag read-only
     uint8_t v2Encoding = 0;       // 0 ISO-8859-1/CP932, 1 UTF-16, 2 UTF-8 (last text frame read)
+    // Code page of each tag's legacy text (text::LegacyText: 0 ASCII, 1 UTF-8, 2 CP932,
+    // 3 Windows-1252), as read or forced by the "legacy" setting; the writers encode edited
+    // legacy text in it so that a tag never mixes code pages.
+    uint8_t v1Legacy = 0;
+    uint8_t v2Legacy = 0;
 
     std::string v1Title;
     std::string v1Artist;

@@ -11,6 +11,21 @@ bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE
 
 }  // namespace
 
+std::string FormatV1Field(std::string_view bytes, size_t width, text::LegacyText kind) {
+    size_t zero = bytes.find('\0');
+    if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
+    std::string field;
+    if (kind == text::LegacyText::Utf8) {
+        field = text::CutUtf8(bytes, width);
+    } else if (kind == text::LegacyText::Windows1252) {
+        field = std::string(bytes.substr(0, width));
+    } else {
+        field = FormatV1Field(bytes, width);
+    }
+    field.resize(width, ' ');
+    return field;
+}
+
 std::string FormatV1Field(std::string_view cp932, size_t width) {
     size_t zero = cp932.find('\0');
     if (zero != std::string_view::npos) cp932 = cp932.substr(0, zero);
@@ -27,31 +42,84 @@ std::string FormatV1Field(std::string_view cp932, size_t width) {
     return field;
 }
 
-std::string FormatV1Comment(std::string_view cp932, uint8_t track) {
-    size_t zero = cp932.find('\0');
-    if (zero != std::string_view::npos) cp932 = cp932.substr(0, zero);
-    if (cp932.size() <= 28) {
-        std::string field = FormatV1Field(cp932, 28);
+std::string FormatV1Comment(std::string_view bytes, uint8_t track, text::LegacyText kind) {
+    size_t zero = bytes.find('\0');
+    if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
+    if (bytes.size() <= 28) {
+        std::string field = FormatV1Field(bytes, 28, kind);
         field += '\0';
         field += static_cast<char>(track);
         return field;
     }
-    return FormatV1Field(cp932, 30);
+    return FormatV1Field(bytes, 30, kind);
 }
 
-std::string RenderId3v1(const CMp3Info& info) {
-    using text::Utf8ToCp932Lossy;
-    std::string tag = "TAG";
-    tag += FormatV1Field(Utf8ToCp932Lossy(info.v1Title), 30);
-    tag += FormatV1Field(Utf8ToCp932Lossy(info.v1Artist), 30);
-    tag += FormatV1Field(Utf8ToCp932Lossy(info.v1Album), 30);
-    tag += FormatV1Field(Utf8ToCp932Lossy(info.v1Year), 4);
-    tag += FormatV1Comment(Utf8ToCp932Lossy(info.v1Comment), info.v1Track);
-    tag += static_cast<char>(info.v1Genre);
+std::string FormatV1Comment(std::string_view cp932, uint8_t track) {
+    return FormatV1Comment(cp932, track, text::LegacyText::Cp932);
+}
+
+V1Text EncodeV1Text(std::string_view utf8, text::LegacyText tagKind) {
+    V1Text out;
+    if (tagKind == text::LegacyText::Utf8) {
+        out.bytes.assign(utf8);
+        out.kind = tagKind;
+    } else if (tagKind == text::LegacyText::Windows1252 &&
+               text::EncodeLegacy(utf8, text::LegacyText::Windows1252, out.bytes)) {
+        out.kind = tagKind;
+    } else {
+        out.bytes = text::Utf8ToCp932Lossy(utf8);
+        out.kind = text::LegacyText::Cp932;
+    }
+    return out;
+}
+
+std::string RenderId3v1(const CMp3Info& info, std::string_view old128, tagfields::FieldMask changed) {
+    using tagfields::Bit;
+    using tagfields::V1Field;
+    const bool hasOld = old128.size() == kId3v1Size && old128.substr(0, 3) == "TAG";
+    if (!hasOld) changed = tagfields::kAllV1Fields;
+    const auto tagKind = text::LegacyText(info.v1Legacy);
+    std::string tag = hasOld ? std::string(old128) : std::string("TAG") + std::string(kId3v1Size - 3, '\0');
+
+    struct TextField {
+        V1Field field;
+        const std::string CMp3Info::*member;
+        size_t offset, width;
+    };
+    static const TextField kTexts[] = {
+        {V1Field::Title, &CMp3Info::v1Title, 3, 30},
+        {V1Field::Artist, &CMp3Info::v1Artist, 33, 30},
+        {V1Field::Album, &CMp3Info::v1Album, 63, 30},
+        {V1Field::Year, &CMp3Info::v1Year, 93, 4},
+    };
+    for (const auto& t : kTexts) {
+        if (!(changed & Bit(t.field))) continue;
+        const V1Text encoded = EncodeV1Text(info.*t.member, tagKind);
+        tag.replace(t.offset, t.width, FormatV1Field(encoded.bytes, t.width, encoded.kind));
+    }
+
+    if (changed & (Bit(V1Field::Comment) | Bit(V1Field::Track))) {
+        // The comment and the track share the last 30 bytes: an unchanged comment keeps its
+        // bytes (without their padding), an unchanged track its number.
+        V1Text comment;
+        uint8_t track = info.v1Track;
+        const bool oldV11 = hasOld && old128[125] == 0;
+        if (changed & Bit(V1Field::Comment)) {
+            comment = EncodeV1Text(info.v1Comment, tagKind);
+        } else {
+            std::string_view oldComment = old128.substr(97, oldV11 ? 28 : 30);
+            const size_t end = oldComment.find_last_not_of(std::string_view(" \0", 2));
+            comment.bytes.assign(oldComment.substr(0, end == std::string_view::npos ? 0 : end + 1));
+            comment.kind = tagKind;
+        }
+        if (!(changed & Bit(V1Field::Track))) track = oldV11 ? static_cast<uint8_t>(old128[126]) : 0;
+        tag.replace(97, 30, FormatV1Comment(comment.bytes, track, comment.kind));
+    }
+    if (changed & Bit(V1Field::Genre)) tag[127] = static_cast<char>(info.v1Genre);
     return tag;
 }
 
-Id3v1WriteResult WriteId3v1(CMp3Info& info, bool deleteTag) {
+Id3v1WriteResult WriteId3v1(CMp3Info& info, bool deleteTag, tagfields::FieldMask changed) {
     const std::string target = safefile::ResolveTarget(info.path);
     if (target.empty()) return Id3v1WriteResult::Failed;
     safefile::Fd fd = safefile::OpenForUpdate(target);
@@ -79,7 +147,9 @@ Id3v1WriteResult WriteId3v1(CMp3Info& info, bool deleteTag) {
     }
 
     const uint64_t offset = hasTag ? length - kId3v1Size : length;
-    if (!safefile::WriteInPlace(fd.get(), offset, RenderId3v1(info))) return Id3v1WriteResult::Failed;
+    std::string old;
+    if (hasTag && !safefile::ReadAt(fd.get(), offset, kId3v1Size, old)) return Id3v1WriteResult::Failed;
+    if (!safefile::WriteInPlace(fd.get(), offset, RenderId3v1(info, old, changed))) return Id3v1WriteResult::Failed;
     info.hasV1 = 1;
     info.fileSize = offset + kId3v1Size;
     return Id3v1WriteResult::Ok;

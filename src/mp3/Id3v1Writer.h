@@ -6,14 +6,19 @@
 //          97  comment 30  (ID3v1.1: 28 bytes of comment, 0x00, track number)
 //         127  genre byte
 //
-// Texts are UTF-8 in the record and CP932 in the file; the widths count CP932 bytes and a
-// double-byte character is never split. Fields are padded with spaces.
+// Texts are UTF-8 in the record and legacy bytes in the file: edited text is written in the
+// tag's own code page (CMp3Info::v1Legacy: Windows-1252 for a Western tag when the text has a
+// form there, UTF-8 for a tag that already holds UTF-8, CP932 otherwise). The widths count
+// bytes and a character is never split. Fields are padded with spaces. Only edited fields
+// are written: every other field keeps its bytes.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "mp3/CMp3Info.h"
+#include "mp3/TagFields.h"
+#include "mp3/TextCodec.h"
 
 inline constexpr size_t kId3v1Size = 128;
 
@@ -32,12 +37,28 @@ std::string FormatV1Field(std::string_view cp932, size_t width);
 // fits 28 bytes, else a plain 30-byte field without track number.
 std::string FormatV1Comment(std::string_view cp932, uint8_t track);
 
-// The complete 128-byte tag for the ID3v1 fields of info.
-std::string RenderId3v1(const CMp3Info& info);
+// The same for bytes of the given code page: Windows-1252 bytes are cut anywhere, UTF-8 and
+// CP932 never inside a character.
+std::string FormatV1Field(std::string_view bytes, size_t width, text::LegacyText kind);
+std::string FormatV1Comment(std::string_view bytes, uint8_t track, text::LegacyText kind);
 
-// Writes the ID3v1 tag of info into the file at info.path, replacing the tag the file ends
+// A field's text as the tag stores it, and the code page its bytes are in.
+struct V1Text {
+    std::string bytes;
+    text::LegacyText kind = text::LegacyText::Cp932;
+};
+V1Text EncodeV1Text(std::string_view utf8, text::LegacyText tagKind);
+
+// The 128-byte tag: old128 (the file's current tag, or empty) with the fields in changed
+// taken from info; without an old tag every field is taken from info.
+std::string RenderId3v1(const CMp3Info& info, std::string_view old128 = {},
+                        tagfields::FieldMask changed = tagfields::kAllV1Fields);
+
+// Writes the ID3v1 fields in changed from info into the file at info.path (an existing
+// tag's other fields keep their bytes), replacing the tag the file ends
 // with or appending one, or deletes that tag (a file without one is left as it is). Whether
 // a tag is present is decided by the file's last 128 bytes, not by info.hasV1. Every change
 // is one write or one truncation followed by a sync, so a crash leaves the old or the new
 // file; on any failure the file is unchanged. Updates info.hasV1 and info.fileSize.
-Id3v1WriteResult WriteId3v1(CMp3Info& info, bool deleteTag);
+Id3v1WriteResult WriteId3v1(CMp3Info& info, bool deleteTag,
+                            tagfields::FieldMask changed = tagfields::kAllV1Fields);

@@ -3,6 +3,7 @@
 #include "mp3/TextCodec.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace id3v2 {
 namespace {
@@ -67,10 +68,10 @@ std::string DecodeUtf16String(std::string_view data, bool defaultBigEndian) {
     return text::Utf16ToUtf8(UpToTerminator(data, true), bigEndian);
 }
 
-std::string DecodeString(std::string_view data, uint8_t encoding) {
+std::string DecodeString(std::string_view data, uint8_t encoding, text::LegacyText legacy) {
     switch (encoding) {
         case 0:
-            return text::Cp932ToUtf8(UpToTerminator(data, false));
+            return text::DecodeLegacy(UpToTerminator(data, false), legacy);
         case 3: {
             std::string s = UpToTerminator(data, false);
             if (text::IsValidUtf8(s)) return s;
@@ -90,6 +91,46 @@ bool LooksLikeUtf16(std::string_view url) {
     const auto b0 = static_cast<unsigned char>(url[0]), b1 = static_cast<unsigned char>(url[1]);
     if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) return true;
     return (b0 == 0) != (b1 == 0);
+}
+
+// The values of a text body (after the encoding byte), each up to its terminator. A final
+// empty value — what a trailing terminator leaves — is not a value.
+std::vector<std::string_view> SplitValues(std::string_view data, bool utf16) {
+    std::vector<std::string_view> values;
+    while (!data.empty()) {
+        const size_t end = FindTerminator(data, utf16);
+        if (end == std::string_view::npos) {
+            // A UTF-16 text that ends in a single zero byte (some taggers) has no more values.
+            if (!(utf16 && data.size() == 1 && data[0] == 0)) values.push_back(data);
+            break;
+        }
+        values.push_back(data.substr(0, end));
+        data.remove_prefix(end + (utf16 ? 2 : 1));
+    }
+    if (values.empty()) values.push_back(std::string_view());
+    return values;
+}
+
+// Splits a Comment or Url body (after the encoding byte) into its description and what
+// follows the description's terminator; a Comment's 3 language bytes are skipped. False
+// when the body is too short or the description has no terminator (description then holds
+// what there is).
+bool SplitDescription(std::string_view data, FrameKind kind, uint8_t encoding, std::string_view& description,
+                      std::string_view& rest) {
+    description = rest = std::string_view();
+    if (kind == FrameKind::Comment) {
+        if (data.size() < 3) return false;
+        data.remove_prefix(3);
+    }
+    const bool utf16 = IsUtf16Encoding(encoding);
+    const size_t end = FindTerminator(data, utf16);
+    if (end == std::string_view::npos) {
+        description = data;
+        return false;
+    }
+    description = data.substr(0, end);
+    rest = data.substr(end + (utf16 ? 2 : 1));
+    return true;
 }
 
 }  // namespace
@@ -231,23 +272,75 @@ uint8_t EncodingClass(uint8_t encodingByte) {
     return 1;
 }
 
-std::string ReadFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass) {
+std::string ReadFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass,
+                          text::LegacyText legacy) {
     if (payload.size() <= 1) return std::string();
     const auto encoding = static_cast<uint8_t>(payload[0]);
     if (encodingClass) *encodingClass = EncodingClass(encoding);
     std::string_view data = payload.substr(1);
-    if (kind == FrameKind::Text) return DecodeString(data, encoding);
-    if (kind == FrameKind::Comment) {
-        if (data.size() < 3) return std::string();
-        data.remove_prefix(3);  // language
+    if (kind == FrameKind::Text) {
+        std::string joined;
+        for (std::string_view value : SplitValues(data, IsUtf16Encoding(encoding))) {
+            std::string decoded = DecodeString(value, encoding, legacy);
+            if (decoded.empty()) continue;
+            if (!joined.empty()) joined += kValueSeparator;
+            joined += decoded;
+        }
+        return joined;
     }
-    const bool utf16 = IsUtf16Encoding(encoding);
-    const size_t end = FindTerminator(data, utf16);
-    if (end == std::string_view::npos) return std::string();
-    data.remove_prefix(end + (utf16 ? 2 : 1));  // description and its terminator
-    if (kind == FrameKind::Comment) return DecodeString(data, encoding);
-    if (utf16 && LooksLikeUtf16(data)) return DecodeString(data, encoding);
-    return text::Latin1ToUtf8(UpToTerminator(data, false));
+    std::string_view description, rest;
+    if (!SplitDescription(data, kind, encoding, description, rest)) return std::string();
+    if (kind == FrameKind::Comment) return DecodeString(rest, encoding, legacy);
+    if (IsUtf16Encoding(encoding) && LooksLikeUtf16(rest)) return DecodeString(rest, encoding, legacy);
+    return text::Latin1ToUtf8(UpToTerminator(rest, false));
+}
+
+bool HasEmptyDescription(std::string_view payload, FrameKind kind) {
+    if (kind == FrameKind::Text) return true;
+    if (payload.empty()) return true;
+    const auto encoding = static_cast<uint8_t>(payload[0]);
+    std::string_view description, rest;
+    if (!SplitDescription(payload.substr(1), kind, encoding, description, rest)) return description.empty();
+    if (IsUtf16Encoding(encoding)) return DecodeString(description, encoding, text::LegacyText::Ascii).empty();
+    return description.empty();
+}
+
+void CollectLegacyStrings(std::string_view payload, FrameKind kind, std::vector<std::string_view>& out) {
+    if (payload.size() <= 1 || payload[0] != 0) return;
+    std::string_view data = payload.substr(1);
+    if (kind == FrameKind::Text) {
+        for (std::string_view value : SplitValues(data, false)) out.push_back(value);
+        return;
+    }
+    std::string_view description, rest;
+    const bool split = SplitDescription(data, kind, 0, description, rest);
+    if (!description.empty()) out.push_back(description);
+    if (split && kind == FrameKind::Comment) {
+        const size_t end = FindTerminator(rest, false);
+        out.push_back(end == std::string_view::npos ? rest : rest.substr(0, end));
+    }
+}
+
+void WalkFramesV22(const ByteSource& body, const std::function<bool(const FrameRef&)>& visit) {
+    std::string bytes;
+    size_t pos = 0;
+    while (body.size() - pos >= kV22FrameHeaderSize) {
+        if (!body.ReadAt(pos, kV22FrameHeaderSize, bytes)) return;
+        if (bytes[0] == 0) return;  // padding
+        for (size_t i = 0; i < 3; ++i) {
+            const char c = bytes[i];
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return;
+        }
+        const unsigned char* h = Bytes(bytes);
+        FrameRef ref;
+        ref.header.id.assign(bytes, 0, 3);
+        ref.header.size = (uint32_t(h[3]) << 16) | (uint32_t(h[4]) << 8) | h[5];
+        ref.headerOffset = pos;
+        ref.bodyOffset = pos + kV22FrameHeaderSize;
+        if (ref.header.size == 0 || ref.header.size > body.size() - ref.bodyOffset) return;
+        if (!visit(ref)) return;
+        pos = ref.bodyOffset + ref.header.size;
+    }
 }
 
 }  // namespace id3v2

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "mp3/TextCodec.h"
 
 namespace id3v2 {
 
@@ -116,6 +119,12 @@ void WalkFrames(const ByteSource& body, const TagHeader& header,
 uint32_t FrameSize(const ByteSource& body, uint8_t version, size_t headerOffset,
                    const unsigned char* sizeBytes);
 
+// Walks the frames of a v2.2 tag body (already re-synchronised):  III SSS  — a three-character
+// identifier and a 24-bit big-endian size, no flags. Stops as WalkFrames does. The FrameRef's
+// header has status and format 0.
+inline constexpr size_t kV22FrameHeaderSize = 6;
+void WalkFramesV22(const ByteSource& body, const std::function<bool(const FrameRef&)>& visit);
+
 // Removes every 0x00 that directly follows 0xFF.
 std::string UndoUnsync(std::string_view stored);
 
@@ -140,14 +149,26 @@ enum class FrameKind { Text, Comment, Url };
 uint8_t EncodingClass(uint8_t encodingByte);
 
 // Decodes a frame payload (encoding byte first) to UTF-8:
-//   Text:    encoding, text
+//   Text:    encoding, text [terminator, text ...]
 //   Comment: encoding, 3 language bytes, description, terminator, text
 //   Url:     encoding, description, terminator, URL (ISO-8859-1; UTF-16 from older taggers
 //            is recognised)
-// Encoding 0 is CP932, 1 UTF-16 with byte-order mark (little-endian without one), 2 UTF-16
-// big-endian (a byte-order mark, if present, is honoured), 3 UTF-8; other bytes are read as 1.
-// The result ends at the first terminator. A description without terminator gives "".
+// Encoding 0 is legacy text in the tag's code page (legacy), 1 UTF-16 with byte-order mark
+// (little-endian without one), 2 UTF-16 big-endian (a byte-order mark, if present, is
+// honoured), 3 UTF-8; other bytes are read as 1. A text frame with several values (v2.4
+// separates them with terminators) gives them joined with " / "; empty values are left out.
+// A comment's text ends at its terminator. A description without terminator gives "".
 // Sets encodingClass (when not null) for payloads of at least 2 bytes.
-std::string ReadFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass);
+inline constexpr std::string_view kValueSeparator = " / ";
+std::string ReadFrameText(std::string_view payload, FrameKind kind, uint8_t* encodingClass,
+                          text::LegacyText legacy = text::LegacyText::Cp932);
+
+// True when a Comment or Url payload has an empty description (the user's comment, as
+// opposed to iTunNORM, iTunSMPB and other tools' data); Text payloads count as empty.
+bool HasEmptyDescription(std::string_view payload, FrameKind kind);
+
+// Appends the legacy strings of an encoding-0 payload (description and text values, not
+// the URL) to out; nothing for other encodings. The views point into payload.
+void CollectLegacyStrings(std::string_view payload, FrameKind kind, std::vector<std::string_view>& out);
 
 }  // namespace id3v2

@@ -3,49 +3,25 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <new>
 #include <vector>
 
 #include "mp3/Id3v2Frames.h"
 #include "mp3/SafeFile.h"
+#include "mp3/TagFields.h"
 #include "mp3/TextCodec.h"
 
 namespace {
 
 using id3v2::FrameKind;
 
-struct KnownFrame {
-    const char* id;
-    uint16_t bit;  // bit in the mask of frames still to be added
-    std::string CMp3Info::*field;
-    FrameKind kind;
-};
+using tagfields::FrameSpec;
+using tagfields::V2Field;
 
-// In the order in which missing frames are added. TYER and TDRC share the year bit; a
-// missing year frame is added as TDRC in a v2.4 tag and as TYER otherwise.
-constexpr std::array<KnownFrame, 13> kKnownFrames{{
-    {"TIT2", 1, &CMp3Info::v2Title, FrameKind::Text},
-    {"TPE1", 2, &CMp3Info::v2Artist, FrameKind::Text},
-    {"TALB", 4, &CMp3Info::v2Album, FrameKind::Text},
-    {"TYER", 8, &CMp3Info::v2Year, FrameKind::Text},
-    {"TDRC", 8, &CMp3Info::v2Year, FrameKind::Text},
-    {"TCON", 16, &CMp3Info::v2Genre, FrameKind::Text},
-    {"COMM", 32, &CMp3Info::v2Comment, FrameKind::Comment},
-    {"TRCK", 64, &CMp3Info::v2Track, FrameKind::Text},
-    {"TCOM", 128, &CMp3Info::v2Composer, FrameKind::Text},
-    {"TOPE", 256, &CMp3Info::v2OrigArtist, FrameKind::Text},
-    {"TCOP", 512, &CMp3Info::v2Copyright, FrameKind::Text},
-    {"WXXX", 1024, &CMp3Info::v2Url, FrameKind::Url},
-    {"TENC", 2048, &CMp3Info::v2EncodedBy, FrameKind::Text},
-}};
-constexpr uint16_t kAllFramesMask = 4095;
-
-const KnownFrame* FindKnown(std::string_view id) {
-    for (const auto& k : kKnownFrames) {
-        if (id == k.id) return &k;
-    }
-    return nullptr;
-}
+// Bit of a field in the mask of frames still to be added.
+uint16_t PendingBit(const FrameSpec& f) { return uint16_t(1u << unsigned(f.field)); }
+constexpr uint16_t kAllFramesMask = (1u << tagfields::kV2FieldCount) - 1;
 
 constexpr uint8_t kEncCp932 = 0, kEncUtf16 = 1, kEncUtf16Be = 2, kEncUtf8 = 3;
 constexpr uint8_t kFormatUnsync = 0x02;  // v2.4 frame format flag
@@ -66,8 +42,27 @@ std::string EncodeText(std::string_view utf8, uint8_t encoding) {
 
 // A description as stored in an old frame body (terminator not included) brought into a
 // new encoding; only used when an encoding-0 frame moves to Unicode.
-std::string ReencodeDescription(std::string_view cp932, uint8_t encoding) {
-    return EncodeText(text::Cp932ToUtf8(cp932), encoding);
+std::string ReencodeDescription(std::string_view legacyBytes, text::LegacyText legacy, uint8_t encoding) {
+    return EncodeText(text::DecodeLegacy(legacyBytes, legacy), encoding);
+}
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+// Legacy bytes for an edited encoding-0 frame in an "ANSI" mode: in the tag's own code page
+// (Windows-1252 for a Western tag, CP932 otherwise), so that one tag never mixes code pages.
+// False when the text has no form there, or when the tag's legacy text is UTF-8 (which
+// encoding 0 does not allow): the frame then moves to Unicode.
+bool EncodeInTagCodepage(std::string_view utf8, text::LegacyText legacy, std::string& out) {
+    switch (legacy) {
+        case text::LegacyText::Windows1252: return text::EncodeLegacy(utf8, legacy, out);
+        case text::LegacyText::Utf8: return false;
+        default: return text::Utf8ToCp932(utf8, out);
+    }
 }
 
 // Length of the description at the start of data, and whether its terminator was found.
@@ -139,8 +134,13 @@ std::string EmptyPayload(FrameKind kind, uint8_t encoding) {
 
 struct TagShape {
     uint8_t version;
-    bool tagUnsync;  // header flag 0x80
+    bool tagUnsync;          // header flag 0x80
+    bool unicodeMode;        // modes 1, 3, 4: edited legacy text that is not ASCII moves to Unicode
+    text::LegacyText legacy; // code page of the tag's encoding-0 text
 };
+
+// The Unicode encoding an encoding-0 frame moves to: UTF-8 where the version has it.
+uint8_t UnicodeEncoding(uint8_t version) { return version >= 4 ? kEncUtf8 : kEncUtf16; }
 
 // A whole frame (header and body as stored) with a new text, from the old frame's payload.
 std::string RewriteFrame(const TagShape& shape, std::string_view id, uint8_t status, uint8_t format,
@@ -162,11 +162,16 @@ std::string RewriteFrame(const TagShape& shape, std::string_view id, uint8_t sta
 
     uint8_t newEncoding = encoding;
     std::string newDescription(description);
+    std::string legacyText;  // the text's bytes when it stays in encoding 0
     if (encoding > kEncUtf8) {
         newEncoding = kEncUtf16;  // read as UTF-16 with byte-order mark; written as such
-    } else if (encoding == kEncCp932 && kind != FrameKind::Url && !text::FitsCp932(text)) {
-        newEncoding = shape.version >= 4 ? kEncUtf8 : kEncUtf16;
-        newDescription = ReencodeDescription(description, newEncoding);
+    } else if (encoding == kEncCp932 && kind != FrameKind::Url) {
+        const bool staysLegacy = IsAscii(text) ? (legacyText = std::string(text), true)
+                                               : !shape.unicodeMode && EncodeInTagCodepage(text, shape.legacy, legacyText);
+        if (!staysLegacy) {
+            newEncoding = UnicodeEncoding(shape.version);
+            newDescription = ReencodeDescription(description, shape.legacy, newEncoding);
+        }
     }
 
     std::string body(1, static_cast<char>(newEncoding));
@@ -178,7 +183,7 @@ std::string RewriteFrame(const TagShape& shape, std::string_view id, uint8_t sta
     if (kind == FrameKind::Url) {
         body += EncodeUrl(text);
     } else {
-        body += EncodeText(text, newEncoding);
+        body += newEncoding == kEncCp932 ? legacyText : EncodeText(text, newEncoding);
         body += Terminator(newEncoding);
     }
 
@@ -259,7 +264,7 @@ std::string NewTagSkeleton(Id3v2WriteMode mode, bool unsync) {
                              : mode == Id3v2WriteMode::V24Utf8                                      ? kEncUtf8
                                                                                                     : kEncCp932;
     std::string frames;
-    for (const auto& k : kKnownFrames) {
+    for (const auto& k : tagfields::kFrames) {
         if (std::string_view(k.id) == (version >= 4 ? "TYER" : "TDRC")) continue;
         std::string body = EmptyPayload(k.kind, encoding);
         uint8_t format = 0;
@@ -285,57 +290,90 @@ std::string NewTagSkeleton(Id3v2WriteMode mode, bool unsync) {
     return tag + frames;
 }
 
-std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& fields, bool allowInPlace) {
+bool IsUnicodeMode(Id3v2WriteMode mode) {
+    return mode == Id3v2WriteMode::V23Utf16 || mode == Id3v2WriteMode::V24Utf16 || mode == Id3v2WriteMode::V24Utf8;
+}
+
+std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& fields, bool allowInPlace,
+                                       tagfields::FieldMask changed, Id3v2WriteMode mode) {
     if (oldTag.size() < id3v2::kHeaderSize) return std::nullopt;
     auto header = id3v2::ParseTagHeader(oldTag.substr(0, id3v2::kHeaderSize));
     const uint8_t rawVersion = static_cast<uint8_t>(oldTag[3]);
     if (!header || (rawVersion != 3 && rawVersion != 4)) return std::nullopt;
 
-    const TagShape shape{rawVersion, header->unsync()};
+    const TagShape shape{rawVersion, header->unsync(), IsUnicodeMode(mode), text::LegacyText(fields.v2Legacy)};
     std::string_view stored = oldTag.substr(id3v2::kHeaderSize);
     if (stored.size() > header->bodySize) stored = stored.substr(0, header->bodySize);
     // A v2.3 tag unsynchronised as a whole is worked on in its plain form.
     const std::string plain = (shape.version == 3 && shape.tagUnsync) ? id3v2::UndoUnsync(stored)
                                                                         : std::string(stored);
 
-    std::vector<id3v2::FrameRef> frames;
+    struct Frame {
+        id3v2::FrameRef ref;
+        const FrameSpec* spec;          // nullptr: a frame this writer does not show
+        std::optional<std::string> payload;  // of shown frames
+    };
+    std::vector<Frame> frames;
     id3v2::MemorySource source(plain);
     id3v2::WalkFrames(source, *header, [&](const id3v2::FrameRef& ref) {
-        frames.push_back(ref);
+        frames.push_back({ref, tagfields::FindFrame(ref.header.id, shape.version), std::nullopt});
         return true;
     });
+
+    // The frame an edit of the comment or the URL changes is the one the reader shows when
+    // there is one with an empty description: the last such. Frames with other descriptions
+    // (iTunNORM, iTunSMPB, other tools' data) are never changed; without an empty-description
+    // frame, a new one is added.
+    std::array<size_t, tagfields::kV2FieldCount> target;
+    target.fill(SIZE_MAX);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        Frame& f = frames[i];
+        if (id3v2::HasUnsupportedFlags(*header, f.ref.header)) return std::nullopt;
+        if (!f.spec || !(changed & tagfields::Bit(f.spec->field))) continue;
+        const size_t frameEnd = f.ref.bodyOffset + f.ref.header.size;
+        f.payload = id3v2::FramePayload(*header, f.ref.header,
+                                        std::string_view(plain).substr(f.ref.bodyOffset, frameEnd - f.ref.bodyOffset));
+        if (!f.payload) return std::nullopt;
+        if (f.spec->kind == FrameKind::Text || id3v2::HasEmptyDescription(*f.payload, f.spec->kind)) {
+            target[size_t(f.spec->field)] = i;
+        }
+    }
 
     std::string out;  // frames in plain form (v2.3) or as stored (v2.4)
     uint16_t pending = kAllFramesMask;
     size_t end = id3v2::ExtendedHeaderLength(*header, plain);
-    for (const auto& ref : frames) {
-        if (id3v2::HasUnsupportedFlags(*header, ref.header)) return std::nullopt;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        const id3v2::FrameRef& ref = f.ref;
         const size_t frameEnd = ref.bodyOffset + ref.header.size;
         std::string_view whole = std::string_view(plain).substr(ref.headerOffset, frameEnd - ref.headerOffset);
         end = frameEnd;
-        const KnownFrame* known = FindKnown(ref.header.id);
-        if (!known) {
+        const bool rewrite = f.spec && f.payload &&
+                             (f.spec->kind == FrameKind::Text || target[size_t(f.spec->field)] == i);
+        if (!rewrite) {
             // Copied as it is, except that a size field in the other version's form (some
             // taggers wrote v2.3 sizes syncsafe, others v2.4 sizes plain) is written in this
             // version's standard form; a standard size field stays byte for byte the same.
             out += whole.substr(0, 4);
             out += shape.version >= 4 ? EncodeSyncsafe(ref.header.size) : EncodeBigEndian(ref.header.size);
             out += whole.substr(8);
+            if (f.spec && f.spec->kind == FrameKind::Text) pending &= static_cast<uint16_t>(~PendingBit(*f.spec));
             continue;
         }
-        auto payload = id3v2::FramePayload(*header, ref.header, whole.substr(id3v2::kHeaderSize));
-        if (!payload) return std::nullopt;
-        out += RewriteFrame(shape, ref.header.id, ref.header.status, ref.header.format, *payload, known->kind,
-                            fields.*(known->field));
-        pending &= static_cast<uint16_t>(~known->bit);
+        out += RewriteFrame(shape, ref.header.id, ref.header.status, ref.header.format, *f.payload, f.spec->kind,
+                            fields.*tagfields::Member(f.spec->field));
+        pending &= static_cast<uint16_t>(~PendingBit(*f.spec));
     }
 
+    // Edited fields without a frame of their own get one, unless the new text is empty.
     const uint8_t addedEncoding = EncodingForAddedFrames(fields, shape.version);
-    for (const auto& k : kKnownFrames) {
-        if (!(pending & k.bit)) continue;
-        if (k.bit == 8 && std::string_view(k.id) != (shape.version >= 4 ? "TDRC" : "TYER")) continue;
-        out += RewriteFrame(shape, k.id, 0, 0, EmptyPayload(k.kind, addedEncoding), k.kind, fields.*(k.field));
-        pending &= static_cast<uint16_t>(~k.bit);
+    for (const auto& k : tagfields::kFrames) {
+        if (!(pending & PendingBit(k)) || !(changed & tagfields::Bit(k.field))) continue;
+        if (k.field == V2Field::Year && std::string_view(k.id) != (shape.version >= 4 ? "TDRC" : "TYER")) continue;
+        const std::string& text = fields.*tagfields::Member(k.field);
+        if (text.empty()) continue;
+        out += RewriteFrame(shape, k.id, 0, 0, EmptyPayload(k.kind, addedEncoding), k.kind, text);
+        pending &= static_cast<uint16_t>(~PendingBit(k));
     }
 
     // What follows the last frame is padding. Bytes in it that are not zero (a frame too long
@@ -368,10 +406,11 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
     return tag;
 }
 
-Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode, bool unsync) {
+Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode, bool unsync,
+                            tagfields::FieldMask changed, bool replaceV22) {
     const auto failed = deleteTag ? Id3v2WriteResult::DeleteFailed : Id3v2WriteResult::Failed;
     try {
-        if (!deleteTag && (info.v2Version == 2 || info.v2UnsupportedFlags)) return failed;
+        if (!deleteTag && ((info.v2Version == 2 && !replaceV22) || info.v2UnsupportedFlags)) return failed;
         const std::string target = safefile::ResolveTarget(info.path);
         if (target.empty()) return failed;
         safefile::Fd fd = safefile::OpenForUpdate(target);
@@ -405,16 +444,20 @@ Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode,
             return Id3v2WriteResult::Ok;
         }
 
+        // A v2.2 tag is replaced whole by a new tag of the mode carrying every field.
+        const bool keepOld = header && header->version != 2;
+        if (header && !keepOld && !replaceV22) return failed;
         std::string oldTag;
-        if (header) {
+        if (keepOld) {
             if (!safefile::ReadAt(fd.get(), 0, static_cast<size_t>(oldSize), oldTag)) return failed;
         } else {
             oldTag = NewTagSkeleton(mode, unsync);
+            changed = tagfields::kAllV2Fields;
         }
-        auto tag = RenderId3v2(oldTag, info, header.has_value());
+        auto tag = RenderId3v2(oldTag, info, keepOld, changed, mode);
         if (!tag) return failed;
 
-        if (header && tag->size() == oldSize) {
+        if (keepOld && tag->size() == oldSize) {
             if (!safefile::WriteInPlace(fd.get(), 0, *tag)) return failed;
         } else {
             const int source = fd.get();

@@ -2,19 +2,28 @@
 // Writing and deleting the ID3v2 tag at the start of an MP3 file.
 //
 // The writer edits an existing tag rather than building a new one: it walks the old tag's
-// frames, rewrites the thirteen frames it knows (keeping each frame's flags, text encoding,
-// and the language and description of COMM and the description of WXXX), copies every
-// other frame byte for byte in its place, adds the known frames that were missing just
-// before the padding, and keeps the padding. A file without a tag gets NewTagSkeleton, an
-// empty tag of the chosen version and encoding, which then goes through the same walk.
-// Thus the write mode and the unsynchronisation flag only shape new tags.
+// frames and rewrites only the frames of the fields that changed (keeping each frame's
+// flags, text encoding, and the language and description of COMM and the description of
+// WXXX); every other frame — unchanged fields with all their values, frames of other
+// tools — is copied byte for byte in its place. An edited field is stored as one value.
+// The comment and the URL are the COMM/WXXX frame with an empty description (the last such);
+// frames with other descriptions (iTunNORM, iTunSMPB, …) are never changed. An edited field
+// without a frame gets one just before the padding, and the padding is kept. A file
+// without a tag gets NewTagSkeleton, an empty tag of the chosen version and encoding, which
+// then goes through the same walk.
+//
+// The write mode shapes new tags, and decides what happens to edited text in an existing
+// encoding-0 (legacy) frame: the Unicode modes (1, 3, 4) move text that is not plain ASCII to
+// UTF-16 (v2.3) or UTF-8 (v2.4), which every other program reads right; the "ANSI" modes
+// (0, 2), kept for old players, write it in the tag's own legacy code page (CMp3Info::
+// v2Legacy: Windows-1252 for a Western tag, CP932 otherwise) when it has a form there, and
+// in Unicode otherwise.
 //
 // Sizes and unsynchronisation follow each version's standard: v2.3 frame sizes are plain
 // big-endian and unsynchronisation applies to the whole tag (frame sizes count the bytes
 // before it); v2.4 frame sizes are syncsafe, count the stored bytes, and unsynchronisation
-// is per frame (format flag 0x02). A frame in encoding 0 (CP932) whose new text has no CP932
-// form is written in UTF-16 (v2.3) or UTF-8 (v2.4) instead, so no character is lost. The
-// WXXX URL is ISO-8859-1; other characters are percent-encoded as UTF-8.
+// is per frame (format flag 0x02). The WXXX URL is ISO-8859-1; other characters are
+// percent-encoded as UTF-8.
 //
 // On disk the change is crash-safe (see SafeFile.h): when the new tag fits the old tag's
 // space it is written over it in place, padded to the same size; otherwise the new file is
@@ -27,8 +36,10 @@
 #include <string_view>
 
 #include "mp3/CMp3Info.h"
+#include "mp3/TagFields.h"
 
 // The items of the tag editor's mode box (and the "unicode" setting that preselects one).
+// 0 and 2 are the legacy ("ANSI") modes.
 enum class Id3v2WriteMode : uint8_t {
     V23 = 0,       // "v2.3"          version 3, encoding 0 (CP932)
     V23Utf16 = 1,  // "v2.3(UTF-16)"  version 3, encoding 1 (UTF-16 with byte-order mark)
@@ -63,18 +74,26 @@ std::string UnsyncCopy(std::string_view plain);
 // and 3, 155 for modes 1 and 3 unsynchronised. No padding.
 std::string NewTagSkeleton(Id3v2WriteMode mode, bool unsync);
 
+bool IsUnicodeMode(Id3v2WriteMode mode);
+
 // The new tag for oldTag (the whole old tag region: header, body and a v2.4 footer, or a
-// skeleton) with the twelve text fields of fields. When allowInPlace is set and the new tag
+// skeleton) with the fields in changed taken from fields. When allowInPlace is set and the new tag
 // fits oldTag's size, the result is padded to exactly that size; otherwise it keeps the old
 // padding (10 zero bytes when there was none). An extended header and a footer are dropped
 // (their CRC and flags would no longer be true). nullopt when the tag cannot be rewritten:
 // not v2.3/v2.4, or a frame with flags the writer cannot preserve.
 std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& fields,
-                                       bool allowInPlace);
+                                       bool allowInPlace,
+                                       tagfields::FieldMask changed = tagfields::kAllV2Fields,
+                                       Id3v2WriteMode mode = Id3v2WriteMode::V23);
 
-// Writes the ID3v2 text fields of info into the file at info.path, or deletes the file's
-// ID3v2 tag. mode and unsync are used only when the file has no tag. A v2.2 tag, a tag with
-// v2UnsupportedFlags, or one whose frames this writer cannot preserve is refused (Failed);
-// deleting is always possible. On success info's v2TagSize, v2Version, v2Unsync, hasV2 and
-// fileSize describe the file as written.
-Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode, bool unsync);
+// Writes the ID3v2 fields in changed from info into the file at info.path, or deletes the
+// file's ID3v2 tag. unsync is used only when the file gets a new tag; mode shapes a new tag
+// and decides the encoding of edited legacy frames (see above). A tag with
+// v2UnsupportedFlags, or one whose frames this writer cannot preserve, is refused (Failed);
+// a v2.2 tag too, unless replaceV22 is set: it is then replaced by a new tag of the mode
+// carrying every field of info (the v2.2 tag's other frames are not carried over). Deleting
+// is always possible. On success info's v2TagSize, v2Version, v2Unsync, hasV2 and fileSize
+// describe the file as written.
+Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode, bool unsync,
+                            tagfields::FieldMask changed = tagfields::kAllV2Fields, bool replaceV22 = false);

@@ -8,13 +8,15 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <span>
+#include <vector>
 
+#include "mp3/TagFields.h"
 #include "mp3/TextCodec.h"
 
 namespace {
 
 using id3v2::ByteSource;
-using id3v2::FrameKind;
 
 const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
@@ -32,37 +34,7 @@ constexpr size_t kSideInfoMpeg2Mono = 9, kSideInfoMpeg2 = 17;
 constexpr size_t kXingBytes = 12;  // "Xing"/"Info", flags, frame count
 constexpr uint32_t kXingFrameCountFlag = 0x1;
 constexpr size_t kId3v1Size = 128;
-
-// The ID3v2 frames the reader fills, with the least level that reads them.
-struct FrameField {
-    const char* id;
-    std::string CMp3Info::*field;
-    FrameKind kind;
-    TagReadLevel level;
-};
-
-const FrameField kFrameFields[] = {
-    {"TIT2", &CMp3Info::v2Title, FrameKind::Text, TagReadLevel::Basic},
-    {"TPE1", &CMp3Info::v2Artist, FrameKind::Text, TagReadLevel::Basic},
-    {"TALB", &CMp3Info::v2Album, FrameKind::Text, TagReadLevel::Basic},
-    {"TYER", &CMp3Info::v2Year, FrameKind::Text, TagReadLevel::Basic},
-    {"TDRC", &CMp3Info::v2Year, FrameKind::Text, TagReadLevel::Basic},
-    {"COMM", &CMp3Info::v2Comment, FrameKind::Comment, TagReadLevel::Basic},
-    {"TRCK", &CMp3Info::v2Track, FrameKind::Text, TagReadLevel::Basic},
-    {"TCON", &CMp3Info::v2Genre, FrameKind::Text, TagReadLevel::Full},
-    {"TCOM", &CMp3Info::v2Composer, FrameKind::Text, TagReadLevel::Full},
-    {"TOPE", &CMp3Info::v2OrigArtist, FrameKind::Text, TagReadLevel::Full},
-    {"TCOP", &CMp3Info::v2Copyright, FrameKind::Text, TagReadLevel::Full},
-    {"WXXX", &CMp3Info::v2Url, FrameKind::Url, TagReadLevel::Full},
-    {"TENC", &CMp3Info::v2EncodedBy, FrameKind::Text, TagReadLevel::Full},
-};
-
-const FrameField* FieldFor(std::string_view id, TagReadLevel level) {
-    for (const auto& f : kFrameFields) {
-        if (id == f.id) return uint8_t(level) >= uint8_t(f.level) ? &f : nullptr;
-    }
-    return nullptr;
-}
+constexpr uint8_t kV22Compression = 0x40;  // v2.2 tag header flag: frames compressed, unreadable
 
 // A window [offset, offset + length) of another source.
 class WindowSource : public ByteSource {
@@ -118,14 +90,32 @@ private:
 };
 
 // ID3v1 field: trailing spaces become zeros, then the bytes up to the first zero.
-std::string Id3v1Field(std::string_view field) {
+std::string_view Id3v1Field(std::string_view field) {
     size_t end = field.size();
     while (end > 0 && field[end - 1] == ' ') --end;
     field = field.substr(0, end);
     const size_t zero = field.find('\0');
     if (zero != std::string_view::npos) field = field.substr(0, zero);
-    return text::Cp932ToUtf8(field);
+    return field;
 }
+
+// The code page of one tag's legacy texts: the forced one, or what the texts show.
+text::LegacyText LegacyTextOf(text::LegacyCodepage setting, std::span<const std::string_view> texts) {
+    switch (setting) {
+        case text::LegacyCodepage::Cp932: return text::LegacyText::Cp932;
+        case text::LegacyCodepage::Latin1: return text::LegacyText::Windows1252;
+        default: return text::DetectLegacyText(texts);
+    }
+}
+
+// The frame that shows a field when a tag holds several: for the comment and the URL the
+// last one with an empty description (other descriptions hold other tools' data, such as
+// iTunNORM and iTunSMPB), else the last one of any; for every other field the last one.
+struct FoundFrame {
+    const tagfields::FrameSpec* spec;
+    std::string payload;
+    bool emptyDescription;
+};
 
 }  // namespace
 
@@ -164,52 +154,78 @@ MpegFrameHeader DecodeMpegHeader(const unsigned char* b) {
     return h;
 }
 
-bool ReadId3v1(std::string_view last128, CMp3Info& info) {
+bool ReadId3v1(std::string_view last128, CMp3Info& info, text::LegacyCodepage legacy) {
     if (last128.size() < kId3v1Size || last128.substr(0, 3) != "TAG") return false;
-    info.v1Title = Id3v1Field(last128.substr(3, 30));
-    info.v1Artist = Id3v1Field(last128.substr(33, 30));
-    info.v1Album = Id3v1Field(last128.substr(63, 30));
-    info.v1Year = Id3v1Field(last128.substr(93, 4));
     const std::string_view comment = last128.substr(97, 30);
-    if (comment[28] != 0) {
-        info.v1Comment = Id3v1Field(comment);
-    } else {  // ID3v1.1: 28 bytes of comment, a zero, the track number
-        info.v1Comment = Id3v1Field(comment.substr(0, 28));
-        info.v1Track = static_cast<uint8_t>(comment[29]);
-    }
+    const bool v11 = comment[28] == 0;  // ID3v1.1: 28 bytes of comment, a zero, the track number
+    const std::array<std::string_view, 5> fields{
+        Id3v1Field(last128.substr(3, 30)), Id3v1Field(last128.substr(33, 30)), Id3v1Field(last128.substr(63, 30)),
+        Id3v1Field(last128.substr(93, 4)), Id3v1Field(v11 ? comment.substr(0, 28) : comment)};
+    const text::LegacyText kind = LegacyTextOf(legacy, fields);
+    info.v1Legacy = uint8_t(kind);
+    info.v1Title = text::DecodeLegacy(fields[0], kind);
+    info.v1Artist = text::DecodeLegacy(fields[1], kind);
+    info.v1Album = text::DecodeLegacy(fields[2], kind);
+    info.v1Year = text::DecodeLegacy(fields[3], kind);
+    info.v1Comment = text::DecodeLegacy(fields[4], kind);
+    if (v11) info.v1Track = static_cast<uint8_t>(comment[29]);
     info.v1Genre = static_cast<uint8_t>(last128[127]);
     info.hasV1 = 1;
     return true;
 }
 
 void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp3Info& info,
-                     TagReadLevel level) {
-    if (header.version < 3) return;  // v2.2 frames are never read
-    // v2.3 unsynchronises the whole tag and its sizes count the re-synchronised bytes.
+                     TagReadLevel level, text::LegacyCodepage legacy) {
+    if (header.version == 2 && (header.flags & kV22Compression)) return;  // no readable frames
+    // v2.2 and v2.3 unsynchronise the whole tag and their sizes count the re-synchronised bytes.
     std::string resynced;
     id3v2::MemorySource resyncedSource{std::string_view()};
     const ByteSource* walked = &body;
-    if (header.version == 3 && header.unsync()) {
+    if (header.version <= 3 && header.unsync()) {
         std::string stored;
         if (!body.ReadAt(0, body.size(), stored)) return;
         resynced = id3v2::UndoUnsync(stored);
         resyncedSource = id3v2::MemorySource(resynced);
         walked = &resyncedSource;
     }
+
+    std::vector<FoundFrame> found;
     std::string stored;
-    id3v2::WalkFrames(*walked, header, [&](const id3v2::FrameRef& frame) {
-        if (id3v2::HasUnsupportedFlags(header, frame.header)) info.v2UnsupportedFlags = 1;
-        const FrameField* f = FieldFor(frame.header.id, level);
-        if (!f) return true;
+    auto visit = [&](const id3v2::FrameRef& frame) {
+        if (header.version >= 3 && id3v2::HasUnsupportedFlags(header, frame.header)) info.v2UnsupportedFlags = 1;
+        const tagfields::FrameSpec* spec = tagfields::FindFrame(frame.header.id, header.version);
+        if (!spec || uint8_t(level) < uint8_t(spec->level)) return true;
         if (!walked->ReadAt(frame.bodyOffset, frame.header.size, stored)) return false;
         if (auto payload = id3v2::FramePayload(header, frame.header, stored)) {
-            info.*(f->field) = id3v2::ReadFrameText(*payload, f->kind, &info.v2Encoding);
+            const bool empty = id3v2::HasEmptyDescription(*payload, spec->kind);
+            found.push_back({spec, std::move(*payload), empty});
         }
         return true;
-    });
+    };
+    if (header.version == 2) {
+        id3v2::WalkFramesV22(*walked, visit);
+    } else {
+        id3v2::WalkFrames(*walked, header, visit);
+    }
+
+    std::array<const FoundFrame*, tagfields::kV2FieldCount> shown{};
+    std::vector<std::string_view> legacyStrings;
+    for (const FoundFrame& f : found) {
+        const FoundFrame*& slot = shown[size_t(f.spec->field)];
+        if (!slot || f.emptyDescription || !slot->emptyDescription) slot = &f;
+        id3v2::CollectLegacyStrings(f.payload, f.spec->kind, legacyStrings);
+        if (f.payload.size() >= 2) info.v2Encoding = id3v2::EncodingClass(static_cast<uint8_t>(f.payload[0]));
+    }
+    const text::LegacyText kind = LegacyTextOf(legacy, legacyStrings);
+    info.v2Legacy = uint8_t(kind);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!shown[i]) continue;
+        info.*tagfields::Member(tagfields::V2Field(i)) = id3v2::ReadFrameText(shown[i]->payload, shown[i]->spec->kind, nullptr, kind);
+    }
 }
 
-AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel level) {
+AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel level,
+                            text::LegacyCodepage legacy) {
     const uint64_t fileSize = file.size();
     std::string bytes;
 
@@ -283,17 +299,19 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
     info.lengthSeconds = uint32_t(std::min<uint64_t>(seconds, std::numeric_limits<uint32_t>::max()));
 
     if (level != TagReadLevel::None) {
+        info.v1Legacy = info.v2Legacy = uint8_t(LegacyTextOf(legacy, {}));  // for tags yet to be made
         if (tag) {
             info.hasV2 = 1;
             const size_t bodyLength = std::min<uint64_t>(tag->bodySize, fileSize - id3v2::kHeaderSize);
-            ReadId3v2Frames(WindowSource(file, id3v2::kHeaderSize, bodyLength), *tag, info, level);
+            ReadId3v2Frames(WindowSource(file, id3v2::kHeaderSize, bodyLength), *tag, info, level, legacy);
         }
-        if (hasId3v1) ReadId3v1(last128, info);
+        if (hasId3v1) ReadId3v1(last128, info, legacy);
     }
     return AnalyzeResult::Ok;
 }
 
-AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level) {
+AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
+                          text::LegacyCodepage legacy) {
     info.path = path;
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are analysed.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -302,7 +320,7 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
     AnalyzeResult result = AnalyzeResult::OpenFailed;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         FileSource source(fd, uint64_t(st.st_size));
-        result = AnalyzeSource(info, source, level);
+        result = AnalyzeSource(info, source, level, legacy);
     }
     close(fd);
     return result;

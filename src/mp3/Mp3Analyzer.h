@@ -44,18 +44,26 @@ MpegFrameHeader DecodeMpegHeader(const unsigned char* b);
 // How many positions the frame search tries from the end of the ID3v2 tag (or offset 0).
 inline constexpr size_t kFrameSearchPositions = 4095;
 
-// Fills the ID3v1 fields from the last 128 bytes of a file, decoding CP932 text. Returns
-// false (and changes nothing) when they are not an ID3v1 tag.
-bool ReadId3v1(std::string_view last128, CMp3Info& info);
+// Fills the ID3v1 fields from the last 128 bytes of a file, decoding the legacy text in the
+// code page its five texts show together (or the forced one) and noting it in v1Legacy.
+// Returns false (and changes nothing) when they are not an ID3v1 tag.
+bool ReadId3v1(std::string_view last128, CMp3Info& info,
+               text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
 
 // Reads the ID3v2 frames the level asks for from a tag body (the bytes after the 10-byte
-// header) into the record, and sets v2UnsupportedFlags and v2Encoding. Undoes v2.3
-// whole-tag unsynchronisation itself. Does nothing for v2.2 tags.
+// header) into the record, and sets v2UnsupportedFlags, v2Encoding and v2Legacy (the code
+// page that all the tag's encoding-0 texts show together, or the forced one). Undoes v2.2
+// and v2.3 whole-tag unsynchronisation itself. v2.2 tags (three-letter frames) fill the same
+// fields; a compressed v2.2 tag gives none.
 void ReadId3v2Frames(const id3v2::ByteSource& body, const id3v2::TagHeader& header,
-                     CMp3Info& info, TagReadLevel level);
+                     CMp3Info& info, TagReadLevel level,
+                     text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
 
 // Analysis of a whole file's bytes (AnalyzeFile without the opening).
-AnalyzeResult AnalyzeSource(CMp3Info& info, const id3v2::ByteSource& file, TagReadLevel level);
+AnalyzeResult AnalyzeSource(CMp3Info& info, const id3v2::ByteSource& file, TagReadLevel level,
+                            text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
 
 // Sets info.path, opens the file, analyses it and closes it again.
-AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level);
+// legacy: the "legacy" setting, how legacy text (ID3v1, ID3v2 encoding 0) is decoded.
+AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
+                          text::LegacyCodepage legacy = text::LegacyCodepage::Auto);

@@ -298,6 +298,17 @@ bool EncodeLegacy(std::string_view utf8, LegacyText kind, std::string& out) {
         out.assign(utf8);
         return true;
     }
+    if (kind == LegacyText::Windows1252) {  // first cut: the ISO-8859-1 range only
+        const std::string utf16 = Utf8ToUtf16(utf8, true);
+        out.clear();
+        bool ok = true;
+        for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+            const unsigned hi = static_cast<unsigned char>(utf16[i]), lo = static_cast<unsigned char>(utf16[i + 1]);
+            if (hi != 0) ok = false;
+            out += hi == 0 ? static_cast<char>(lo) : '?';
+        }
+        return ok;
+    }
     return Utf8ToCp932(utf8, out);
 }
 

@@ -9,6 +9,7 @@
 #include "WriterTestFiles.h"
 #include "mp3/Id3v2Frames.h"
 #include "mp3/Id3v2Writer.h"
+#include "mp3/TextCodec.h"
 #include "mp3/Mp3Analyzer.h"
 
 using namespace writertest;
@@ -295,18 +296,20 @@ TEST_F(Id3v2WriterTest, ExistingFramesKeepEncodingFlagsAndDescriptions) {
     const std::string file = ReadAll(path);
     ParsedTag written = ParseTag(file);
     EXPECT_EQ(written.header.version, 4);
+    // Comments and URLs with a description belong to other tools: kept as they are, and the
+    // user's comment and URL are added as frames with an empty description.
     EXPECT_THAT(Ids(written), testing::ElementsAre("TIT2", "COMM", "TXXX", "COMM", "WXXX", "TPE1", "TALB", "TDRC",
-                                                   "TCON", "TRCK", "TCOM", "TOPE", "TCOP", "TENC"));
+                                                   "TCON", "COMM", "TRCK", "TCOM", "TOPE", "TCOP", "WXXX", "TENC"));
+    const ParsedTag before = ParseTag(tag);
     EXPECT_EQ(written.frames[0].payload[0], '\x03');  // UTF-8 kept although the mode says v2.3
-    EXPECT_EQ(written.frames[2].raw, txxx);
-    EXPECT_EQ(written.frames[1].payload.substr(0, 6), Bytes({0}) + "jpnd1");
-    EXPECT_EQ(written.frames[3].payload.substr(0, 12),
-              Bytes({1}) + "eng" + Bytes({0xFF, 0xFE, 'd', 0, '2', 0, 0, 0}));
-    EXPECT_EQ(written.frames[4].payload.substr(0, 6), Bytes({0}) + "site" + Bytes({0}));
+    for (size_t i = 1; i <= 4; ++i) EXPECT_EQ(written.frames[i].raw, before.frames[i].raw) << i;
+    // Added in the legacy encoding of the tag's last text frame: the mode is an "ANSI" one.
+    EXPECT_EQ(written.frames[9].payload, Bytes({0}) + "eng" + Bytes({0}) + text::Utf8ToCp932Lossy("新しいComment") +
+                                             Bytes({0}));
     EXPECT_EQ(written.padding, std::string(100, '\0'));  // no room in place: padding kept
     EXPECT_EQ(file.substr(file.size() - audio.size()), audio);
 
-    auto check = MutagenCheck(path, {"COMM=新しいComment|新しいComment", "COMMDESC=d1|d2", "count:COMM=2",
+    auto check = MutagenCheck(path, {"COMM=old|o|新しいComment", "COMMDESC=d1|d2|", "count:COMM=3",
                                      "count:TXXX=1", "TIT2=新しいTitle", "TCOM=新しいComposer"});
     EXPECT_EQ(check.exitCode, 0) << check.output;
 }
@@ -381,7 +384,7 @@ TEST_F(Id3v2WriterTest, OverlongUnknownFrameBecomesPadding) {
     ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
     const std::string file = ReadAll(path);
     ParsedTag tag = ParseTag(file);
-    EXPECT_EQ(tag.frames.size(), 12u);
+    EXPECT_EQ(tag.frames.size(), 1u);  // only the edited field is written
     EXPECT_EQ(tag.padding.substr(0, broken.size()), broken);  // kept, but only as padding
     EXPECT_EQ(file.substr(file.size() - audio.size()), audio);
     auto check = MutagenCheck(path, {"TIT2=new"});
@@ -493,6 +496,8 @@ TEST(RenderId3v2, EncodingOfRewrittenFrames) {
         std::string oldPayload;
         std::string text;
         std::string newPayload;
+        Id3v2WriteMode mode = Id3v2WriteMode::V23;
+        text::LegacyText legacy = text::LegacyText::Cp932;
     };
     const std::string notCp932 = "Ω😀";  // U+03A9 is in CP932, U+1F600 is not
     const Case cases[] = {
@@ -502,13 +507,24 @@ TEST(RenderId3v2, EncodingOfRewrittenFrames) {
          Bytes({1, 0xFF, 0xFE, 0xA9, 0x03, 0x3D, 0xD8, 0x00, 0xDE, 0, 0})},
         {"v2.4 CP932 frame becomes UTF-8", 4, "TIT2", Bytes({0}) + "x", notCp932,
          Bytes({3}) + notCp932 + Bytes({0})},
-        {"comment description follows its frame into UTF-8", 4, "COMM",
-         Bytes({0}) + "jpn" + "\x82\xA0" + Bytes({0}) + "old", notCp932,
-         Bytes({3}) + "jpn" + "あ" + Bytes({0}) + notCp932 + Bytes({0})},
+        {"comment keeps its language when it moves to UTF-8", 4, "COMM", Bytes({0}) + "jpn" + Bytes({0}) + "old",
+         notCp932, Bytes({3}) + "jpn" + Bytes({0}) + notCp932 + Bytes({0})},
+        {"Unicode mode moves Japanese out of a v2.3 legacy frame", 3, "TIT2", Bytes({0}) + "x", "あ",
+         Bytes({1, 0xFF, 0xFE, 0x42, 0x30, 0, 0}), Id3v2WriteMode::V23Utf16},
+        {"Unicode mode moves Japanese out of a v2.4 legacy frame", 4, "TIT2", Bytes({0}) + "x", "あ",
+         Bytes({3}) + "あ" + Bytes({0}), Id3v2WriteMode::V24Utf16},
+        {"Unicode mode keeps plain ASCII in a legacy frame", 4, "TIT2", Bytes({0}) + "x", "AB",
+         Bytes({0}) + "AB" + Bytes({0}), Id3v2WriteMode::V24Utf8},
+        {"ANSI mode writes a Western tag in Windows-1252", 3, "TIT2", Bytes({0}) + "x", "Beyoncé",
+         Bytes({0}) + "Beyonc" + Bytes({0xE9, 0}), Id3v2WriteMode::V23, text::LegacyText::Windows1252},
+        {"ANSI mode: Japanese in a Western tag goes to Unicode, not CP932", 3, "TIT2", Bytes({0}) + "x", "あ",
+         Bytes({1, 0xFF, 0xFE, 0x42, 0x30, 0, 0}), Id3v2WriteMode::V23, text::LegacyText::Windows1252},
+        {"ANSI mode: a tag holding UTF-8 in encoding 0 moves to real UTF-8", 4, "TIT2", Bytes({0}) + "x", "é",
+         Bytes({3}) + "é" + Bytes({0}), Id3v2WriteMode::V24, text::LegacyText::Utf8},
         {"unknown encoding byte is written as UTF-16", 3, "TIT2", Bytes({7, 0xFF, 0xFE, 'x', 0}), "A",
          Bytes({1, 0xFF, 0xFE, 'A', 0, 0, 0})},
-        {"URL is ISO-8859-1 with the rest percent-encoded", 3, "WXXX", Bytes({0, 'd', 0}) + "http://old",
-         "http://é/日", Bytes({0, 'd', 0}) + "http://" + Bytes({0xE9}) + "/%E6%97%A5"},
+        {"URL is ISO-8859-1 with the rest percent-encoded", 3, "WXXX", Bytes({0, 0}) + "http://old",
+         "http://é/日", Bytes({0, 0}) + "http://" + Bytes({0xE9}) + "/%E6%97%A5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,8 +534,9 @@ TEST(RenderId3v2, EncodingOfRewrittenFrames) {
             Bytes({0, 0}) + c.oldPayload;
         const std::string old = "ID3" + Bytes({c.version, 0, 0}) + EncodeSyncsafe(uint32_t(frame.size())) + frame;
         CMp3Info fields;
+        fields.v2Legacy = uint8_t(c.legacy);
         (c.id == "TIT2" ? fields.v2Title : c.id == "COMM" ? fields.v2Comment : fields.v2Url) = c.text;
-        auto tag = RenderId3v2(old, fields, false);
+        auto tag = RenderId3v2(old, fields, false, tagfields::kAllV2Fields, c.mode);
         ASSERT_TRUE(tag);
         const ParsedTag parsed = ParseTag(*tag);
         ASSERT_FALSE(parsed.frames.empty());

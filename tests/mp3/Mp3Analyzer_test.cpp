@@ -260,14 +260,50 @@ TEST(Mp3Analyzer, EncodingAndFlagsOfTheTag) {
     EXPECT_EQ(ReadTag(Tag(4, Frame(4, "TIT2", "\0a"s, 0, 0x02), 0x80)).v2UnsupportedFlags, 0);
 }
 
-TEST(Mp3Analyzer, V22TagIsDetectedButNotRead) {
-    const std::string tag = Tag(2, "TT2\0\0\x03\0ab"s, 0, 10);
+TEST(Mp3Analyzer, V22TagIsReadIntoTheSameFields) {
+    // Three-letter frames with 24-bit sizes and no flags.
+    auto frame = [](const char* id, const std::string& body) {
+        return std::string(id) + char(body.size() >> 16) + char(body.size() >> 8) + char(body.size()) + body;
+    };
+    const std::string frames = frame("TT2", "\0ab"s) + frame("TP1", "\x01\xff\xfe\x42\x30"s) +
+                               frame("TAL", "\0\x93\xfa\x96\x7b"s) + frame("TYE", "\0" "1999"s) +
+                               frame("TRK", "\0" "3/12"s) + frame("COM", "\0engiTunNORM\0 0A"s) +
+                               frame("COM", "\0eng\0mine"s) + frame("TCM", "\0comp"s) +
+                               frame("WXX", "\0\0http://x"s) + frame("PIC", "\0JPG\x03\0data"s);
     CMp3Info info;
-    ASSERT_EQ(AnalyzeBytes(info, tag + MpegFrame() + Id3v1("one", "", 1)), AnalyzeResult::Ok);
+    ASSERT_EQ(AnalyzeBytes(info, Tag(2, frames, 0, 10) + MpegFrame() + Id3v1("one", "", 1)), AnalyzeResult::Ok);
     EXPECT_EQ(info.hasV2, 1);
     EXPECT_EQ(info.v2Version, 2);
-    EXPECT_EQ(info.v2Title, "");
+    EXPECT_EQ(info.v2Title, "ab");
+    EXPECT_EQ(info.v2Artist, "あ");
+    EXPECT_EQ(info.v2Album, "日本");
+    EXPECT_EQ(info.v2Year, "1999");
+    EXPECT_EQ(info.v2Track, "3/12");
+    EXPECT_EQ(info.v2Comment, "mine");
+    EXPECT_EQ(info.v2Composer, "comp");
+    EXPECT_EQ(info.v2Url, "http://x");
     EXPECT_EQ(info.v1Title, "one");
+    // A compressed v2.2 tag has no readable frames.
+    CMp3Info compressed;
+    ASSERT_EQ(AnalyzeBytes(compressed, Tag(2, frames, 0x40, 10) + MpegFrame()), AnalyzeResult::Ok);
+    EXPECT_EQ(compressed.v2Title, "");
+}
+
+TEST(Mp3Analyzer, CommentAndUrlAreTheFramesWithAnEmptyDescription) {
+    // An iTunes tag: the user's comment between iTunNORM and iTunSMPB.
+    const std::string itunes = Frame(3, "COMM", "\0engiTunNORM\0 0000 0A"s) + Frame(3, "COMM", "\0eng\0mine"s) +
+                               Frame(3, "COMM", "\0engiTunSMPB\0 00000000 0210"s) +
+                               Frame(3, "WXXX", "\0\0http://mine"s) + Frame(3, "WXXX", "\0shop\0http://shop"s);
+    EXPECT_EQ(ReadTag(Tag(3, itunes)).v2Comment, "mine");
+    EXPECT_EQ(ReadTag(Tag(3, itunes)).v2Url, "http://mine");
+    // Two with an empty description: the last. None: the last of any.
+    EXPECT_EQ(ReadTag(Tag(3, Frame(3, "COMM", "\0eng\0one"s) + Frame(3, "COMM", "\0jpn\0two"s))).v2Comment, "two");
+    EXPECT_EQ(ReadTag(Tag(3, Frame(3, "COMM", "\0engA\0one"s) + Frame(3, "COMM", "\0engB\0two"s))).v2Comment, "two");
+    // A UTF-16 description that is only a byte-order mark is empty.
+    EXPECT_EQ(ReadTag(Tag(3, Frame(3, "COMM", "\x01" "eng\xff\xfe\0\0\xff\xfe" "m\0"s) +
+                             Frame(3, "COMM", "\0engiTunPGAP\0" "0"s)))
+                  .v2Comment,
+              "m");
 }
 
 TEST(Mp3Analyzer, BogusSizesStayInsideTagAndFile) {

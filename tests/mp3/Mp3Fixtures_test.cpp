@@ -66,7 +66,7 @@ struct TagCase {
 
 TEST(Mp3Fixtures, TagsOfEveryForm) {
     const TagCase cases[] = {
-        {"v22.mp3", 2, 0, 0, 1, "", ""},
+        {"v22.mp3", 2, 0, 0, 1, "v2 two", ""},
         {"v23_unsync.mp3", 3, 1, 0, 0, "ÿÿ unsync", "artist"},
         {"v24_unsync.mp3", 4, 1, 2, 0, "ÿÿ v24", "アーティスト"},
         {"utf16_orders.mp3", 4, 0, 1, 0, "大きい", "小さい"},

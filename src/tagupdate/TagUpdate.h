@@ -1,0 +1,98 @@
+#pragma once
+// The tag update: everything the editor's "更新" and the tag tool's writing commands do to
+// one file, in one order — the player lets go of the file, a backup copy is made, the ID3v2
+// tag is written or deleted, then the ID3v1 tag, the file is renamed, and it is read again.
+// It asks and shows nothing: the caller answers its questions (delete this tag? rename?)
+// in the request beforehand, and turns the result into message boxes or stderr lines.
+//
+// Only the fields named in the request's masks are written; every other field keeps its
+// bytes (see Id3v2Writer.h and Id3v1Writer.h).
+
+#include <cstdint>
+#include <string>
+
+#include "mp3/CMp3Info.h"
+#include "mp3/Id3v1Writer.h"
+#include "mp3/Id3v2Writer.h"
+#include "mp3/NameFormat.h"
+#include "mp3/TagFields.h"
+#include "mp3/TextCodec.h"
+
+namespace tagupdate {
+
+enum class TagAction : uint8_t { Keep, Write, Delete };
+
+struct TagUpdateRequest {
+    std::string path;
+    // The file as read (versions, flags, legacy code pages) with the new field values.
+    CMp3Info fields;
+
+    TagAction v2 = TagAction::Keep;
+    tagfields::FieldMask v2Changed = 0;
+    Id3v2WriteMode mode = Id3v2WriteMode::V23Utf16;
+    bool unsync = false;
+    // A v2.2 tag (which this program cannot edit) is replaced by a new tag of the mode
+    // carrying the fields' texts; without this, writing to a v2.2 tag is refused.
+    bool replaceV22 = false;
+
+    TagAction v1 = TagAction::Keep;
+    tagfields::FieldMask v1Changed = 0;
+
+    // Copy of the file made before the ID3v2 tag changes; "" for none.
+    std::string backupPath;
+    // The file's new name (no folder, no extension) after the tags are written; "" keeps it.
+    std::string newName;
+
+    // How the file is read again afterwards.
+    TagReadLevel rereadLevel = TagReadLevel::Basic;
+    text::LegacyCodepage legacy = text::LegacyCodepage::Auto;
+};
+
+// Why the ID3v2 step did not write.
+enum class V2Refusal : uint8_t {
+    None,
+    V22Tag,            // a v2.2 tag and no replaceV22
+    UnsupportedFlags,  // a frame's flags cannot be kept; only deleting is possible
+    BackupFailed,      // the backup copy could not be made
+};
+
+struct TagUpdateResult {
+    bool v2Attempted = false;
+    V2Refusal v2Refusal = V2Refusal::None;
+    Id3v2WriteResult v2 = Id3v2WriteResult::Ok;
+
+    bool v1Attempted = false;
+    Id3v1WriteResult v1 = Id3v1WriteResult::Ok;
+
+    bool renameAttempted = false;
+    RenameResult rename = RenameResult::Ok;
+
+    std::string path;  // the file's path afterwards (the new one after a rename)
+    bool rereadFailed = false;
+    CMp3Info after;    // the file as read again (when !rereadFailed)
+
+    bool ok() const {
+        return v2Refusal == V2Refusal::None && v2 == Id3v2WriteResult::Ok && v1 == Id3v1WriteResult::Ok &&
+               rename == RenameResult::Ok && !rereadFailed;
+    }
+};
+
+// The player's side: a song playing from the file is released before the first change and
+// taken back after the last, with the file's path then and whether it still reads.
+class TagUpdatePlayer {
+public:
+    virtual ~TagUpdatePlayer() = default;
+    virtual void Release() = 0;
+    virtual void Reacquire(const std::string& path, bool readable) = 0;
+};
+
+TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* player = nullptr);
+
+// The editor's texts for the result's steps ("" where the step succeeded or did not run).
+const char* V2RefusalMessage(V2Refusal refusal);
+
+// Copies the file at source to backupPath through a temporary file and a rename, so that an
+// older backup is replaced whole or not at all.
+bool MakeBackupCopy(const std::string& source, const std::string& backupPath);
+
+}  // namespace tagupdate
