@@ -237,6 +237,7 @@ int RunRename(const std::vector<std::string>& args) {
     tagupdate::TagUpdateRequest request;
     request.path = file;
     request.legacy = legacy;
+    request.rename = true;
     request.newName = name;
     const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
     if (result.rename != RenameResult::Ok) return Fail(RenameResultMessage(result.rename));

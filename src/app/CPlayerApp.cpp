@@ -21,6 +21,7 @@
 #include "dialogs/CtagDlg.h"
 #include "dialogs/Favorites.h"
 #include "dialogs/FileAssociation.h"
+#include "mp3/Mp3Analyzer.h"
 #include "platform/DataFolder.h"
 #include "playback/CreateEngine.h"
 #include "playback/PlaybackController.h"
@@ -108,6 +109,7 @@ bool CPlayerApp::InitInstance(const QStringList& paths) {
 
     // 5: settings, skin, favourites, association state.
     settings = LoadSettings(iniPath);
+    SetLegacyPreference(LegacyCodepageFromSetting(settings.legacy));
     songs_->SetMusicinfo(settings.musicinfo);
     songs_->zyuuhuku = settings.zyuuhuku;
     songs_->v1genre = settings.v1genre;

@@ -14,6 +14,10 @@ Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     unsync = new QCheckBox(QStringLiteral("ID3v2タグの新規編集時に非同期化を行う "), this);
     writeMode = new QComboBox(this);
     for (const char* m : {"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"}) writeMode->addItem(QString::fromUtf8(m));
+    legacy = new QComboBox(this);
+    for (const char* m : {"自動", "CP932", "Latin-1"}) legacy->addItem(QString::fromUtf8(m));
+    legacy->setToolTip(QStringLiteral("ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード\n"
+                                      "自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)"));
     hotkeys = new QCheckBox(QStringLiteral("有効"), this);
     hotkeySetup = new QPushButton(QStringLiteral("設定"), this);
     hotkeySetup->setAutoDefault(false);
@@ -26,6 +30,8 @@ Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("ID3v2タグ新規編集時のデフォルト書き込みモード"), this), row, 0);
     grid->addWidget(writeMode, row++, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("旧形式のタグの文字コード"), this), row, 0);
+    grid->addWidget(legacy, row++, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("グローバルホットキー"), this), row, 0);
     grid->addWidget(hotkeys, row, 1);
     grid->addWidget(hotkeySetup, row++, 2);

@@ -1,11 +1,13 @@
 #include "mp3/Mp3Analyzer.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <span>
@@ -309,6 +311,22 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
     }
     return AnalyzeResult::Ok;
 }
+
+namespace {
+std::atomic<text::LegacyCodepage> gLegacyPreference{text::LegacyCodepage::Auto};
+}  // namespace
+
+text::LegacyCodepage LegacyCodepageFromSetting(uint8_t value) {
+    switch (value) {
+        case 1: return text::LegacyCodepage::Cp932;
+        case 2: return text::LegacyCodepage::Latin1;
+        default: return text::LegacyCodepage::Auto;
+    }
+}
+
+void SetLegacyPreference(text::LegacyCodepage legacy) { gLegacyPreference.store(legacy, std::memory_order_relaxed); }
+
+text::LegacyCodepage LegacyPreference() { return gLegacyPreference.load(std::memory_order_relaxed); }
 
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy) {

@@ -63,6 +63,13 @@ void ReadId3v2Frames(const id3v2::ByteSource& body, const id3v2::TagHeader& head
 AnalyzeResult AnalyzeSource(CMp3Info& info, const id3v2::ByteSource& file, TagReadLevel level,
                             text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
 
+// The user's "legacy" setting (0 guess per tag, 1 CP932, 2 Latin-1; other values guess) for
+// the readers that do not pass one: the song list and the player. The application sets it
+// when it loads its settings and when they change.
+text::LegacyCodepage LegacyCodepageFromSetting(uint8_t value);
+void SetLegacyPreference(text::LegacyCodepage legacy);
+text::LegacyCodepage LegacyPreference();
+
 // Sets info.path, opens the file, analyses it and closes it again.
 // legacy: the "legacy" setting, how legacy text (ID3v1, ID3v2 encoding 0) is decoded.
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,

@@ -210,9 +210,9 @@ class RecordingPlayer : public tagupdate::TagUpdatePlayer {
 public:
     explicit RecordingPlayer(std::string path) : path_(std::move(path)) {}
     void Release() override { bytesAtRelease = writertest::ReadAll(path_); }
-    void Reacquire(const std::string& path, bool readable) override {
+    void Reacquire(const std::string& path, const CMp3Info* reread) override {
         reacquiredPath = path;
-        reacquiredReadable = readable;
+        reacquiredReadable = reread != nullptr;
     }
     std::string bytesAtRelease;
     std::string reacquiredPath;
@@ -230,6 +230,7 @@ TEST(TagUpdate, PlayerIsReleasedBeforeTheWriteAndReacquiredAfterTheRename) {
     const std::string original = writertest::ReadAll(path);
 
     TagUpdateRequest request = V2Edit(path, V2Field::Title, "New");
+    request.rename = true;
     request.newName = "renamed";
     request.backupPath = dir.file("backup.mp3");
     RecordingPlayer player(path);
