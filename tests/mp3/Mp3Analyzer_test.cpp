@@ -256,7 +256,7 @@ TEST(Mp3Analyzer, EncodingAndFlagsOfTheTag) {
     EXPECT_EQ(ReadTag(Tag(3, Frame(3, "TIT2", "\0a"s, 0x40))).v2UnsupportedFlags, 0);
     const CMp3Info v24u = ReadTag(Tag(4, Frame(4, "TIT2", "\0a\xff\x00"s, 0, 0x02)));
     EXPECT_EQ(v24u.v2UnsupportedFlags, 1);
-    EXPECT_EQ(v24u.v2Title, "a\xef\xbf\xbd");  // 0xFF alone is not CP932
+    EXPECT_EQ(v24u.v2Title, "aÿ");  // 0xFF is not CP932: the tag reads as Windows-1252
     EXPECT_EQ(ReadTag(Tag(4, Frame(4, "TIT2", "\0a"s, 0, 0x02), 0x80)).v2UnsupportedFlags, 0);
 }
 
