@@ -76,20 +76,29 @@ private:
 };
 
 // An open file; its first kPrefixBytes are read once, since the tag header, a small tag
-// and the first frame usually all lie there.
+// and the first frame usually all lie there, and so are its last kSuffixBytes, which hold
+// the ID3v1 tag and the ends of the APEv2 and Lyrics3v2 blocks before it.
 class FileSource : public ByteSource {
 public:
     static constexpr size_t kPrefixBytes = 8192;
+    static constexpr size_t kSuffixBytes = 256;
 
     FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {
         prefix_.resize(std::min<uint64_t>(size, kPrefixBytes));
         if (!PreadAll(0, prefix_.data(), prefix_.size())) prefix_.clear();
+        suffix_.resize(std::min<uint64_t>(size - prefix_.size(), kSuffixBytes));
+        suffixStart_ = size - suffix_.size();
+        if (!PreadAll(suffixStart_, suffix_.data(), suffix_.size())) suffix_.clear(), suffixStart_ = size;
     }
     size_t size() const override { return size_t(size_); }
     bool ReadAt(size_t offset, size_t n, std::string& out) const override {
         if (offset > size_ || n > size_ - offset) return false;
         if (offset + n <= prefix_.size()) {
             out.assign(prefix_, offset, n);
+            return true;
+        }
+        if (offset >= suffixStart_) {
+            out.assign(suffix_, size_t(offset - suffixStart_), n);
             return true;
         }
         out.resize(n);
@@ -110,6 +119,8 @@ private:
     int fd_;
     uint64_t size_;
     std::string prefix_;
+    std::string suffix_;
+    uint64_t suffixStart_ = 0;
 };
 
 // ID3v1 field: trailing spaces become zeros, then the bytes up to the first zero.
@@ -236,16 +247,22 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
 // frames in the middle of it, differ from the first frame. VBR encoders often start with
 // many frames of one bitrate (silence), hence the second look.
 bool LooksVbr(const ByteSource& file, uint64_t start, uint64_t end, const unsigned char* first) {
-    if (WalkFrames(file, start, end, first, kCbrProbeFrames).bitrateChanged) return true;
+    // Each look reads one window and walks it in memory.
+    constexpr size_t kProbeBytes = kCbrProbeFrames * kMaxFrameBytes + 4;
+    std::string atStart, atMiddle;
+    const size_t startBytes = size_t(std::min<uint64_t>(kProbeBytes, end - start));
+    if (!file.ReadAt(size_t(start), startBytes, atStart)) return false;
+    if (WalkFrames(id3v2::MemorySource(atStart), 0, startBytes, first, kCbrProbeFrames).bitrateChanged) return true;
+
     const uint64_t middle = start + (end - start) / 2;
-    std::string window;
-    const size_t n = size_t(std::min<uint64_t>(kResyncWindow, end - middle));
-    if (!file.ReadAt(size_t(middle), n, window)) return false;
-    for (size_t k = 0; k + 4 <= n; ++k) {
-        const unsigned char* c = Bytes(window) + k;
-        if (IsFrameSync(c) && SameStream(first, c) && FollowedByFrame(file, middle + k, end, c)) {
+    const size_t middleBytes = size_t(std::min<uint64_t>(kResyncWindow + kProbeBytes, end - middle));
+    if (!file.ReadAt(size_t(middle), middleBytes, atMiddle)) return false;
+    const id3v2::MemorySource window(atMiddle);
+    for (size_t k = 0; k + 4 <= std::min(middleBytes, kResyncWindow); ++k) {
+        const unsigned char* c = Bytes(atMiddle) + k;
+        if (IsFrameSync(c) && SameStream(first, c) && FollowedByFrame(window, k, middleBytes, c)) {
             if (DecodeMpegHeader(c).bitrate != DecodeMpegHeader(first).bitrate) return true;
-            return WalkFrames(file, middle + k, end, c, kCbrProbeFrames).bitrateChanged;
+            return WalkFrames(window, k, middleBytes, c, kCbrProbeFrames).bitrateChanged;
         }
     }
     return false;
