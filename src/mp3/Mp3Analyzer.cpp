@@ -51,7 +51,7 @@ constexpr uint32_t kApeHasHeader = 0x80000000u;
 // Lyrics3v2: "LYRICSBEGIN", fields, the size of both as 6 digits, "LYRICS200".
 constexpr size_t kLyrics3EndBytes = 6 + 9;
 
-// Samples walked at the start and in the middle of a stream without a VBR header before
+// Frames walked at the start and in the middle of a stream without a VBR header before
 // it is taken for CBR.
 constexpr size_t kCbrProbeFrames = 16;
 // How many times a walk looks for the stream again after a damaged frame, and how far.
@@ -247,6 +247,7 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
 // frames in the middle of it, differ from the first frame. VBR encoders often start with
 // many frames of one bitrate (silence), hence the second look.
 bool LooksVbr(const ByteSource& file, uint64_t start, uint64_t end, const unsigned char* first) {
+    if (end <= start) return false;
     // Each look reads one window and walks it in memory.
     constexpr size_t kProbeBytes = kCbrProbeFrames * kMaxFrameBytes + 4;
     std::string atStart, atMiddle;

@@ -1,13 +1,13 @@
 #pragma once
 // AnalyzeFile: the one way to fill a CMp3Info from a file. It notes the ID3v2 tag at the
-// start (and skips further ID3v2 tags right after it), finds the first MPEG audio Layer III
-// frame, decodes its header and a Xing/"Info" or VBRI header in that frame, computes the
-// playing time, and (by level) reads the ID3v2 frames and the ID3v1 tag. The pieces below
-// work on bytes; only AnalyzeFile touches the file system.
+// start (the one read; further ID3v2 tags right after it are skipped), finds the first
+// MPEG audio Layer III frame, decodes its header and a Xing/"Info" or VBRI header in that
+// frame, computes the playing time, and (by level) reads the ID3v2 frames and the ID3v1
+// tag. The pieces below work on bytes; only AnalyzeFile touches the file system.
 //
 // Playing time, as decoders play the file:
-// - a Xing header with a frame count, or a VBRI header: frames x samples per frame / rate;
-// - a VBR stream without a usable count (a Xing header without one, or no header and
+// - a Xing or VBRI header with a frame count: frames x samples per frame / rate;
+// - a VBR stream without a usable count (a Xing or VBRI header without one, or no header and
 //   bitrates that differ between the start and the middle of the stream): the frame
 //   headers are walked, 4 bytes a frame, up to kMaxWalkedFrames, the rest extrapolated;
 // - else the audio bytes x 8 / the first frame's bitrate. Audio bytes run from the first
@@ -60,8 +60,9 @@ bool IsFrameSync(const unsigned char* b);
 MpegFrameHeader DecodeMpegHeader(const unsigned char* b);
 
 // How many positions the frame search tries from the end of the ID3v2 tags (or offset 0).
-// A frame sync after the first position is taken only when the next frame header of the
-// same stream follows it (or the audio ends there): sync patterns occur in leading junk.
+// A Layer III frame sync is taken when the next frame header of the same stream follows
+// it (or the audio ends there), since sync patterns occur in leading junk; a sync at the
+// first position without one is taken only when no position qualifies.
 inline constexpr size_t kFrameSearchPositions = 4095;
 
 // The most frame headers walked to measure a VBR stream without a usable header.
