@@ -8,9 +8,9 @@ out=$1
 mkdir -p "$out"
 cd "$out"
 # Silence, noise, silence: a VBR encoder gives 32 kbit/s frames first, then far larger ones.
-sox -n -r 44100 -c 1 quiet.wav trim 0 3
-sox -n -r 44100 -c 1 loud.wav synth 6 whitenoise vol 0.5
-sox quiet.wav loud.wav quiet.wav signal.wav
+sox -R -n -r 44100 -c 1 quiet.wav trim 0 3
+sox -R -n -r 44100 -c 1 loud.wav synth 6 whitenoise vol 0.5
+sox -R quiet.wav loud.wav quiet.wav signal.wav
 lame --quiet -V 4 signal.wav vbr_xing.mp3           # Xing header with frame count
 lame --quiet -V 4 -t signal.wav vbr_noheader.mp3    # no Xing/Info header at all
 lame --quiet -b 128 -t signal.wav cbr.mp3           # CBR without header
@@ -32,7 +32,6 @@ def ape_items(items):
     return b"".join(struct.pack("<II", len(v), 0) + k.encode() + b"\0" + v for k, v in items)
 def ape(items, header):
     data = ape_items(items)
-    flags = 0xA0000000 if header else 0x80000000 & 0  # bit 31: a header precedes the items
     def block(is_header):
         f = (0xA0000000 if is_header else 0x80000000) if header else 0
         return b"APETAGEX" + struct.pack("<IIII", 2000, len(data) + 32, len(items), f) + b"\0" * 8
