@@ -322,21 +322,24 @@ bool WeighCp932(std::string_view s, Cp932Evidence& evidence) {
         }
     }
     auto at = [&](size_t k) -> unsigned char { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
+    bool letterBefore = false;  // the previous character is an ASCII letter
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = at(i);
         if (c < 0x80) {
+            letterBefore = IsAsciiLetter(c);
             ++i;
             continue;
         }
-        const unsigned char before = i > 0 ? at(i - 1) : 0;
         if (IsHalfWidthKana(c)) {
-            // An accented capital (À..ß) or a sign (¡..¿) of Latin-1 next to a Latin letter,
-            // as in "Ça" or "SÃO", reads as one half-width kana among letters; half-width
-            // kana words are runs of kana.
-            const unsigned char after = at(i + 1);
-            const bool lone = !IsHalfWidthKana(before) && !IsHalfWidthKana(after);
-            ++(lone && (IsAsciiLetter(before) || IsAsciiLetter(after)) ? evidence.latinLike : evidence.japanese);
-            ++i;
+            // Latin-1 signs (¡..¿: © ° « ») and accented capitals (À..ß) read as half-width
+            // kana: "©2001" is ｩ2001, "Ça" is ﾇa, "GRÖßE" is GRﾖﾟE. Half-width kana words
+            // are runs of kana; a lone one, or a run with Latin letters on both sides, is chance.
+            size_t end = i;
+            while (IsHalfWidthKana(at(end))) ++end;
+            const bool chance = end - i == 1 || (letterBefore && IsAsciiLetter(at(end)));
+            (chance ? evidence.latinLike : evidence.japanese) += end - i;
+            letterBefore = false;
+            i = end;
             continue;
         }
         // A double-byte character. Its second byte is a Latin letter when Latin text put an
@@ -344,11 +347,11 @@ bool WeighCp932(std::string_view s, Cp932Evidence& evidence) {
         // before a letter: "Amélie", "Don’t", "Œuvre". Japanese text has such pairs too
         // (katakana ア is 83 41, 春 is 8F 74); they count against Japanese only inside a
         // Latin word, with a letter right before or right after them.
-        const unsigned char trail = at(i + 1), after = at(i + 2);
-        const bool letterTrail = IsAsciiLetter(trail);
-        const bool inWord = IsAsciiLetter(before) || IsAsciiLetter(after);
+        const bool letterTrail = IsAsciiLetter(at(i + 1));
+        const bool inWord = letterBefore || IsAsciiLetter(at(i + 2));
         const bool kanaOrSymbol = c <= 0x84;  // full-width symbols, digits, kana: 81..84
         ++(letterTrail && inWord && !kanaOrSymbol ? evidence.latinLike : evidence.japanese);
+        letterBefore = false;
         i += 2;
     }
     return true;

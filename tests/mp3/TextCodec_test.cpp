@@ -119,12 +119,16 @@ TEST(TextCodec, CutsNeverSplitACharacter) {
 //   byte strings are rare in real text; UTF-8 written under encoding 0 is common.
 // - Most Latin-1 words are no CP932 at all: é at the end or before a space (E9 20), and the
 //   small letters ð..ù (F0..F9, user-defined CP932) are decisive.
-// - Some are CP932 as well ("Ça" is ﾇa, "Amélie" is Am駘ie, "Don’t" is Don稚). A lone half-width
-//   kana beside a Latin letter, or a double-byte character whose second byte is a Latin letter
-//   with a letter right before or after it, counts as chance; Japanese wins only with more
-//   characters of its own than chance ones, so a tie ("Don’t 恋") goes to Windows-1252.
+// - Some are CP932 as well ("Ça" is ﾇa, "©2001" is ｩ2001, "Amélie" is Am駘ie, "Don’t" is
+//   Don稚). A lone half-width kana, a run of them between Latin letters, or a double-byte
+//   character whose second byte is a Latin letter with a letter right before or after it,
+//   counts as chance; Japanese wins only with more characters of its own than chance ones,
+//   so a tie ("Don’t 恋") goes to Windows-1252.
 // - The price: a tag whose only Japanese is one kanji with a Latin-letter second byte written
-//   against Latin letters ("DJ土") reads as Windows-1252. The override setting fixes such tags.
+//   against Latin letters ("DJ土"), or one lone half-width kana ("ｱ"), reads as Windows-1252.
+//   The override setting fixes such tags.
+// - Latin-1 that still reads as Japanese: runs of accented capitals or signs not between
+//   Latin letters ("ÀÉ ", "»¿"), and double-byte pairs not inside a Latin word.
 // - One tag holding both CP932 and Latin-1 texts cannot be read right in one code page; the
 //   Latin-1 text is no CP932, so Windows-1252 wins and the Japanese text shows as Latin letters.
 struct DetectCase {
@@ -155,6 +159,7 @@ const DetectCase kDetect[] = {
     {"Japanese title, ascii artist", {"\x82\xb3\x82\xad\x82\xe7", "Ikimono", "1999"}, K::Cp932,
      {"さくら", "Ikimono", "1999"}},
     {"NEC row", {"\x87@"}, K::Cp932, {"①"}},
+    {"katakana second byte before a kanji", {"\x83" "A\x93y"}, K::Cp932, {"ア土"}},
     // Western names in Latin-1 and Windows-1252.
     {"Beyonce", {"Beyonc\xe9"}, K::Windows1252, {"Beyoncé"}},
     {"Bjork", {"Bj\xf6rk"}, K::Windows1252, {"Björk"}},
@@ -172,6 +177,9 @@ const DetectCase kDetect[] = {
     {"ligature at word start, also CP932", {"\x8cuvre"}, K::Windows1252, {"Œuvre"}},
     {"curly quotes", {"\x93Yes\x94"}, K::Windows1252, {"“Yes”"}},
     {"euro sign", {"\x80" "5"}, K::Windows1252, {"€5"}},
+    {"copyright sign, also CP932", {"\xa9" "2001 Label", "Rock"}, K::Windows1252, {"©2001 Label", "Rock"}},
+    {"guillemets, also CP932", {"\xab" "Oui\xbb"}, K::Windows1252, {"«Oui»"}},
+    {"two accented capitals in a word, also CP932", {"GR\xd6\xdf" "E"}, K::Windows1252, {"GRÖßE"}},
     {"undefined bytes kept as C1 controls", {"\x81\x8d\x8f\x90\x9d"}, K::Windows1252,
      {"\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d"}},
     {"user-defined CP932 character", {"\xf0@"}, K::Windows1252, {"ð@"}},
