@@ -25,6 +25,7 @@
 #include "platform/DataFolder.h"
 #include "playback/CreateEngine.h"
 #include "playback/PlaybackController.h"
+#include "songlist/LoadCommands.h"
 #include "songlist/LoadMessages.h"
 #include "songlist/M3uWriter.h"
 #include "songlist/SongList.h"
@@ -484,7 +485,8 @@ void CPlayerApp::SavePlaylist() {
             path = dialog.selectedFiles().front();
     });
     if (path.isEmpty()) return;
-    if (songs_->SaveM3u(path.toStdString(), relative) != 0)
+    // The dialog's text of a folder whose name is not UTF-8 holds U+FFFD: find it on disk.
+    if (songs_->SaveM3u(PathOnDisk(path.toStdString()), relative) != 0)
         messages().Show(loadmsg::kSaveFailed, kTitleError, MsgIcon::Warning);
     else
         messages().Show(loadmsg::kSaveDone, kTitleDone, MsgIcon::Information);
