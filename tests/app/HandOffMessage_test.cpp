@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using handoff::ParseStatus;
 
 namespace {
@@ -69,4 +71,30 @@ TEST(HandOffMessage, PathsAreMadeAbsoluteWithoutDecodingThem) {
         {"", "/home", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(handoff::MakeAbsolute(c.path, c.cwd), c.expected) << c.path;
+}
+
+// Mutated messages: the parser never takes more than it was given, and whatever it takes
+// is exactly the message its paths build.
+TEST(HandOffMessage, MutatedMessagesParseToWhatTheyBuildOrAreRefused) {
+    std::mt19937 random(12345);
+    const std::string valid = handoff::Build(kHardNames);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes = valid;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = random() % bytes.size();
+            switch (random() % 3) {
+            case 0: bytes[at] = static_cast<char>(random()); break;
+            case 1: bytes.erase(at, 1 + random() % 8); break;
+            default: bytes.insert(at, 1 + random() % 4, static_cast<char>(random())); break;
+            }
+            if (bytes.empty()) bytes = "R";
+        }
+        std::vector<std::string> paths;
+        size_t used = 0;
+        if (handoff::Parse(bytes, paths, used) == ParseStatus::Complete) {
+            ASSERT_LE(used, bytes.size());
+            ASSERT_EQ(handoff::Build(paths), bytes.substr(0, used));
+        }
+    }
 }

@@ -280,3 +280,30 @@ TEST_F(PlayerAppTest, QuitDuringTheStartFailureBoxKeepsLastlist) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), saved);
     app_.reset();  // before the sink it points to
 }
+
+// A hand-off that arrives while the box of another one is open (its event loop delivers
+// it) waits until that one is done, then loads: one box at a time, songs in arrival order.
+TEST_F(PlayerAppTest, HandOffDuringAnotherHandOffsBoxWaitsForIt) {
+    struct HandOffInBox : MessageSink {
+        CPlayerApp* app = nullptr;
+        std::vector<std::string> next;
+        int shown = 0;
+        int songsWhileOpen = -1;
+        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+            if (++shown == 1) {
+                app->frame()->OnHandOff(next);
+                songsWhileOpen = app->songs().songCount();
+            }
+            return MsgAnswer::Ok;
+        }
+    } sink;
+    app_ = std::make_unique<CPlayerApp>(&sink);
+    sink.app = app_.get();
+    sink.next = {Song("c.mp3"), Song("gone2.mp3")};
+    ASSERT_TRUE(app_->InitInstance({Song("a.mp3")}));
+    app_->frame()->OnHandOff({Song("gone1.mp3"), Song("b.mp3")});
+    EXPECT_EQ(sink.songsWhileOpen, 2);  // a, b: the second hand-off has not run inside the box
+    EXPECT_EQ(sink.shown, 2);
+    EXPECT_EQ(app_->songs().songPaths, (std::vector<std::string>{Song("a.mp3"), Song("b.mp3"), Song("c.mp3")}));
+    app_.reset();
+}
