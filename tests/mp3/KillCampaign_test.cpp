@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "SafeWriteFixtures.h"
 #include "WriterTestFiles.h"
 #include "mp3/Id3v2Writer.h"
 #include "mp3/Mp3Analyzer.h"
@@ -28,29 +29,6 @@
 using namespace writertest;
 
 namespace {
-
-// A v2.3 frame with a plain big-endian size.
-std::string Frame(const std::string& id, const std::string& body) {
-    const uint32_t n = static_cast<uint32_t>(body.size());
-    std::string f = id;
-    for (int shift : {24, 16, 8, 0}) f += static_cast<char>((n >> shift) & 0xFF);
-    return f + std::string(2, '\0') + body;
-}
-
-// A v2.3 tag: title, artist, a picture of pictureBytes random bytes (which the title's
-// frame comes before, so a longer title moves it), then padding; then audio and an ID3v1 tag.
-std::string SongWithPicture(size_t pictureBytes, size_t padding) {
-    std::mt19937 rng(static_cast<unsigned>(pictureBytes));
-    std::string picture = std::string("\0image/jpeg\0\x03\0", 14);
-    picture.reserve(picture.size() + pictureBytes);
-    for (size_t i = 0; i < pictureBytes; ++i) picture += static_cast<char>(rng() & 0xFF);
-    std::string frames = Frame("TIT2", std::string("\0old title\0", 11)) + Frame("TPE1", std::string("\0artist", 7)) +
-                         Frame("APIC", picture);
-    const std::string tag = "ID3" + std::string("\x03\0\0", 3) +
-                            EncodeSyncsafe(static_cast<uint32_t>(frames.size() + padding)) + frames +
-                            std::string(padding, '\0');
-    return tag + MakeAudio(60, 5) + "TAG" + std::string(125, ' ');
-}
 
 enum class Path { OneBlock, Replace, Journal };
 const char* PathName(Path p) {
