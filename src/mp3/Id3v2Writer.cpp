@@ -219,9 +219,9 @@ const char* Id3v2WriteResultMessage(Id3v2WriteResult result) {
             return "ID3v2タグの編集に失敗しました\nファイル保護のためID3v2タグを削除しました";
         case Id3v2WriteResult::DeleteFailed: return "ID3v2タグを削除できませんでした";
         case Id3v2WriteResult::FolderNotWritable:
-            return "ID3v2タグを書き込めませんでした\n"
-                   "タグが元の領域に収まらないためファイルを作り直す必要がありますが、"
-                   "フォルダに書き込む権限がありません";
+            return "ID3v2タグを変更できませんでした\n"
+                   "この変更にはファイルを作り直す必要がありますが（タグが元の領域に収まらない、"
+                   "またはタグの削除）、ファイルのあるフォルダに書き込む権限がありません";
     }
     return "";
 }

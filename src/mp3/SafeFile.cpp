@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cctype>
+#include <ctime>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,17 @@ MutationHook g_hook = nullptr;
 
 std::mutex g_journalMutex;
 std::string g_journalFolder;  // set by SetJournalFolder; empty: the default
+
+// Identifies a state of the journal folder (a new or removed entry changes its ctime).
+struct FolderStamp {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    time_t sec = 0;
+    long nsec = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+FolderStamp g_emptyJournalFolder;  // the journal folder when last found without journals
 
 void BeforeMutation(const char* operation) {
     if (g_hook) g_hook(operation);
@@ -549,21 +561,39 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, Report* rep
     return FillAndCommit(std::move(temp), tempPath, path, produce, report);
 }
 
-bool RenameDurably(const std::string& from, const std::string& to, int* err) {
+bool RenameDurably(const std::string& from, const std::string& to, int* err, RenameMode mode) {
     if (err) *err = 0;
-    BeforeMutation("rename");
-    if (rename(from.c_str(), to.c_str()) != 0) {
-        if (err) *err = errno;
+    auto failed = [&](int error) {
+        if (err) *err = error;
         return false;
+    };
+    BeforeMutation("rename");
+    if (mode == RenameMode::Replace) {
+        if (rename(from.c_str(), to.c_str()) != 0) return failed(errno);
+    } else if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return failed(errno);
+        // No RENAME_NOREPLACE here: a hard link fails when the target exists, and only once
+        // it stands is the old name removed.
+        if (link(from.c_str(), to.c_str()) != 0) return failed(errno);
+        if (unlink(from.c_str()) != 0) {
+            const int error = errno;
+            unlink(to.c_str());
+            return failed(error);
+        }
     }
-    const std::string toFolder = FolderOf(to), fromFolder = FolderOf(from);
-    int error = SyncFolder(toFolder);
-    if (fromFolder != toFolder) {
-        const int fromError = SyncFolder(fromFolder);
-        if (error == 0) error = fromError;
-    }
+    const int error = SyncFolders(to, from);
     if (err) *err = error;
     return true;
+}
+
+int SyncFolders(const std::string& a, const std::string& b) {
+    const std::string folderA = FolderOf(a), folderB = FolderOf(b);
+    int error = SyncFolder(folderA);
+    if (folderB != folderA) {
+        const int errorB = SyncFolder(folderB);
+        if (error == 0) error = errorB;
+    }
+    return error;
 }
 
 int RemoveStaleTemporaries(const std::string& target) {
@@ -604,9 +634,20 @@ void SetJournalFolder(const std::string& folder) {
 int ReplayJournals() {
     const std::string folder = JournalFolder();
     if (folder.empty()) return 0;
+    // The file analysis calls this for every file: a folder whose change time is the one it
+    // had when it was last found without journals is not read again.
+    struct stat folderStat;
+    if (stat(folder.c_str(), &folderStat) != 0) return 0;
+    const FolderStamp stamp{folder, folderStat.st_dev, folderStat.st_ino, folderStat.st_ctim.tv_sec,
+                            folderStat.st_ctim.tv_nsec};
+    {
+        std::lock_guard<std::mutex> lock(g_journalMutex);
+        if (g_emptyJournalFolder == stamp) return 0;
+    }
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) return 0;
     std::vector<std::string> names;
+    bool anyJournal = false;
     while (const dirent* entry = readdir(dir.get())) {
         std::string_view name(entry->d_name);
         constexpr std::string_view kSuffix = ".journal";
@@ -614,11 +655,23 @@ int ReplayJournals() {
         long pid = 0;
         auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
         if (ec != std::errc() || *end != '-' || pid <= 0 || pid > INT_MAX) continue;
+        anyJournal = true;
         // A live writer's journal belongs to a change still in progress.
         if (!ProcessGone(static_cast<pid_t>(pid))) continue;
         names.emplace_back(name);
     }
     dir.reset();
+    if (!anyJournal) {
+        // File-system clocks may tick coarsely: a journal made within the same tick as the
+        // stamp could leave it unchanged, so a stamp less than a second old is not trusted.
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec - stamp.sec >= 2) {
+            std::lock_guard<std::mutex> lock(g_journalMutex);
+            g_emptyJournalFolder = stamp;
+        }
+        return 0;
+    }
     int restored = 0;
     for (const std::string& name : names) {
         const std::string path = folder + "/" + name;

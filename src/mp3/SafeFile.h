@@ -167,10 +167,17 @@ bool Replace(const std::string& target, const std::function<bool(Sink&)>& produc
 bool WriteWholeFile(const std::string& path, std::string_view bytes, Report* report = nullptr);
 
 // rename(from, to), then fsync of the folder of to and, when it differs, of the folder of
-// from, so that the new name survives power loss. Returns false when the rename failed
-// (nothing changed; *err is its errno). Returns true once the name has changed; *err is then 0,
-// or the errno of a folder sync that failed (the rename happened but may not be durable).
-bool RenameDurably(const std::string& from, const std::string& to, int* err = nullptr);
+// from, so that the new name survives power loss. NoReplace fails (EEXIST) instead of
+// replacing an existing to; where the file system lacks that, a hard link to the new name
+// and an unlink of the old one do the same. Returns false when the rename failed (nothing
+// changed; *err is its errno). Returns true once the name has changed; *err is then 0, or the
+// errno of a folder sync that failed (the rename happened but may not survive power loss).
+enum class RenameMode : uint8_t { Replace, NoReplace };
+bool RenameDurably(const std::string& from, const std::string& to, int* err = nullptr,
+                   RenameMode mode = RenameMode::Replace);
+
+// fsync of the folders holding a and b (once when it is the same): 0, or the first errno.
+int SyncFolders(const std::string& a, const std::string& b);
 
 // Removes our temporary files for target (.<name>.<pid>-<random>.tmp beside it) whose
 // writing process no longer exists. Replace calls it before every write. Returns how many.

@@ -382,6 +382,14 @@ TEST(SafeFile, RenameDurably) {
     EXPECT_EQ(ReadAll(dir.file("y")), "x");
     EXPECT_FALSE(safefile::RenameDurably(dir.file("a/x"), dir.file("z"), &err));
     EXPECT_EQ(err, ENOENT);
+
+    WriteAll(dir.file("a/w"), "w");
+    EXPECT_FALSE(safefile::RenameDurably(dir.file("a/w"), dir.file("y"), &err, safefile::RenameMode::NoReplace));
+    EXPECT_EQ(err, EEXIST);
+    EXPECT_EQ(ReadAll(dir.file("y")), "x");
+    EXPECT_TRUE(safefile::RenameDurably(dir.file("a/w"), dir.file("v"), &err, safefile::RenameMode::NoReplace));
+    EXPECT_EQ(ReadAll(dir.file("v")), "w");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a/w")));
 }
 
 }  // namespace
