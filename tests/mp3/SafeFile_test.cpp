@@ -34,6 +34,7 @@ void KillAtChosenMutation(const char*) {
 struct CrashCase {
     const char* name;
     std::function<bool(const std::string& path)> write;  // true when the write reported success
+    bool v1AcrossBlocks = false;  // the file's ID3v1 tag straddles a 4 KiB boundary
 };
 
 // A file with a v2.3 tag with 200 bytes of padding, an ID3v1 tag, and 800 KB of audio (so
@@ -44,6 +45,16 @@ std::string Original() {
                       frames + std::string(200, '\0');
     std::string v1 = "TAG" + std::string(125, ' ');
     return tag + MakeAudio(2000, 3) + v1;
+}
+
+// Original() with the audio lengthened so that the ID3v1 tag starts 64 bytes before a 4 KiB
+// boundary: a change to its title and its comment is no longer within one block.
+std::string OriginalWithV1AcrossBlocks() {
+    std::string bytes = Original();
+    const std::string v1 = bytes.substr(bytes.size() - 128);
+    bytes.resize(bytes.size() - 128);
+    while ((bytes.size() + 64) % 4096 != 0) bytes += '\0';
+    return bytes + v1;
 }
 
 bool SetTitle(const std::string& path, const std::string& title) {
@@ -72,6 +83,15 @@ TEST(CrashSafety, KilledWriterLeavesOldOrNewFile) {
              info.v1Title = "new";
              return WriteId3v1(info, false) == Id3v1WriteResult::Ok;
          }},
+        {"ID3v1 overwrite across a block boundary",
+         [](const std::string& p) {
+             CMp3Info info;
+             info.path = p;
+             info.v1Title = "new";
+             info.v1Comment = "new comment";
+             return WriteId3v1(info, false) == Id3v1WriteResult::Ok;
+         },
+         true},
         {"ID3v1 delete",
          [](const std::string& p) {
              CMp3Info info;
@@ -79,9 +99,9 @@ TEST(CrashSafety, KilledWriterLeavesOldOrNewFile) {
              return WriteId3v1(info, true) == Id3v1WriteResult::Ok;
          }},
     };
-    const std::string original = Original();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string original = c.v1AcrossBlocks ? OriginalWithV1AcrossBlocks() : Original();
         TempDir dir;
         const std::string path = dir.file("song.mp3");
         WriteAll(path, original);
