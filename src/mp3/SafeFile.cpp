@@ -615,15 +615,16 @@ int RemoveStaleTemporaries(const std::string& target) {
 }
 
 std::string JournalFolder() {
-    {
-        std::lock_guard<std::mutex> lock(g_journalMutex);
-        if (!g_journalFolder.empty()) return g_journalFolder;
-    }
-    const char* state = getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/redoz3uduruv/journal";
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/state/redoz3uduruv/journal";
-    return {};
+    // The environment is read once: the folder must not move while the program runs.
+    static const std::string defaultFolder = [] {
+        const char* state = getenv("XDG_STATE_HOME");
+        if (state && state[0] == '/') return std::string(state) + "/redoz3uduruv/journal";
+        const char* home = getenv("HOME");
+        if (home && home[0] == '/') return std::string(home) + "/.local/state/redoz3uduruv/journal";
+        return std::string();
+    }();
+    std::lock_guard<std::mutex> lock(g_journalMutex);
+    return g_journalFolder.empty() ? defaultFolder : g_journalFolder;
 }
 
 void SetJournalFolder(const std::string& folder) {
