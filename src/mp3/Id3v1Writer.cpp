@@ -149,7 +149,9 @@ Id3v1WriteResult WriteId3v1(CMp3Info& info, bool deleteTag, tagfields::FieldMask
     const uint64_t offset = hasTag ? length - kId3v1Size : length;
     std::string old;
     if (hasTag && !safefile::ReadAt(fd.get(), offset, kId3v1Size, old)) return Id3v1WriteResult::Failed;
-    if (!safefile::WriteInPlace(fd.get(), offset, RenderId3v1(info, old, changed))) return Id3v1WriteResult::Failed;
+    if (!safefile::ChangeBytes(target, fd.get(), offset, RenderId3v1(info, old, changed), nullptr, &old)) {
+        return Id3v1WriteResult::Failed;
+    }
     info.hasV1 = 1;
     info.fileSize = offset + kId3v1Size;
     return Id3v1WriteResult::Ok;

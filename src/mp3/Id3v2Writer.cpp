@@ -218,6 +218,10 @@ const char* Id3v2WriteResultMessage(Id3v2WriteResult result) {
         case Id3v2WriteResult::TagRemoved:
             return "ID3v2タグの編集に失敗しました\nファイル保護のためID3v2タグを削除しました";
         case Id3v2WriteResult::DeleteFailed: return "ID3v2タグを削除できませんでした";
+        case Id3v2WriteResult::FolderNotWritable:
+            return "ID3v2タグを変更できませんでした\n"
+                   "この変更にはファイルを作り直す必要がありますが（タグが元の領域に収まらない、"
+                   "またはタグの削除）、ファイルのあるフォルダに書き込む権限がありません";
     }
     return "";
 }
@@ -407,8 +411,15 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
 }
 
 Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode, bool unsync,
-                            tagfields::FieldMask changed, bool replaceV22) {
+                            tagfields::FieldMask changed, bool replaceV22, safefile::Report* report) {
     const auto failed = deleteTag ? Id3v2WriteResult::DeleteFailed : Id3v2WriteResult::Failed;
+    safefile::Report localReport;
+    safefile::Report& written = report ? *report : localReport;
+    written = safefile::Report();
+    // A write that could not make its new file beside the target says so.
+    const auto writeFailed = [&] {
+        return written.failure == safefile::Failure::FolderNotWritable ? Id3v2WriteResult::FolderNotWritable : failed;
+    };
     try {
         if (!deleteTag && ((info.v2Version == 2 && !replaceV22) || info.v2UnsupportedFlags)) return failed;
         const std::string target = safefile::ResolveTarget(info.path);
@@ -431,10 +442,10 @@ Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode,
         if (deleteTag) {
             if (header) {
                 const int source = fd.get();
-                bool ok = safefile::Replace(target, [&](safefile::Sink& sink) {
-                    return sink.CopyFrom(source, oldSize, length - oldSize);
-                });
-                if (!ok) return failed;
+                bool ok = safefile::Replace(
+                    target, [&](safefile::Sink& sink) { return sink.CopyFrom(source, oldSize, length - oldSize); },
+                    &written);
+                if (!ok) return writeFailed();
             }
             info.v2TagSize = 0;
             info.v2Version = 0;
@@ -457,14 +468,17 @@ Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode,
         auto tag = RenderId3v2(oldTag, info, keepOld, changed, mode);
         if (!tag) return failed;
 
+        // A tag of the old size changes only the bytes that differ, in place where that is
+        // crash-safe (see SafeFile.h); any other tag means a new file.
         if (keepOld && tag->size() == oldSize) {
-            if (!safefile::WriteInPlace(fd.get(), 0, *tag)) return failed;
+            if (!safefile::ChangeBytes(target, fd.get(), 0, *tag, &written, &oldTag)) return writeFailed();
         } else {
             const int source = fd.get();
-            bool ok = safefile::Replace(target, [&](safefile::Sink& sink) {
-                return sink.Write(*tag) && sink.CopyFrom(source, oldSize, length - oldSize);
-            });
-            if (!ok) return failed;
+            bool ok = safefile::Replace(
+                target,
+                [&](safefile::Sink& sink) { return sink.Write(*tag) && sink.CopyFrom(source, oldSize, length - oldSize); },
+                &written);
+            if (!ok) return writeFailed();
         }
         info.v2TagSize = static_cast<uint32_t>(tag->size());
         info.v2Version = static_cast<uint8_t>((*tag)[3]);

@@ -26,8 +26,10 @@
 // percent-encoded as UTF-8.
 //
 // On disk the change is crash-safe (see SafeFile.h): when the new tag fits the old tag's
-// space it is written over it in place, padded to the same size; otherwise the new file is
-// written beside the old one and renamed over it.
+// space it is padded to the same size and only the bytes that differ are written, in place
+// when they lie within one 4 KiB block (or behind an undo journal when a new file would split
+// a hard link, lose the owner, or cannot be made); otherwise the new file is written beside
+// the old one and renamed over it.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,7 @@
 #include <string_view>
 
 #include "mp3/CMp3Info.h"
+#include "mp3/SafeFile.h"
 #include "mp3/TagFields.h"
 
 // The items of the tag editor's mode box (and the "unicode" setting that preselects one).
@@ -54,6 +57,8 @@ enum class Id3v2WriteResult : uint8_t {
     NewFrameFailed = 2,  // kept for the editor's table; this writer never gives it
     TagRemoved = 3,      // kept for the editor's table; this writer never gives it
     DeleteFailed = 4,    // deleting failed; nothing changed
+    FolderNotWritable = 5,  // the change needs a new file (the tag grows, or it is deleted) and the
+                            // file's folder does not allow one; nothing changed
 };
 
 // The editor's message for a non-zero result ("" for Ok).
@@ -94,6 +99,8 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
 // a v2.2 tag too, unless replaceV22 is set: it is then replaced by a new tag of the mode
 // carrying every field of info (the v2.2 tag's other frames are not carried over). Deleting
 // is always possible. On success info's v2TagSize, v2Version, v2Unsync, hasV2 and fileSize
-// describe the file as written.
+// describe the file as written. report, when given, tells how the file was changed and what
+// that could not keep (a hard link split, an owner lost: the caller warns about those).
 Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode, bool unsync,
-                            tagfields::FieldMask changed = tagfields::kAllV2Fields, bool replaceV22 = false);
+                            tagfields::FieldMask changed = tagfields::kAllV2Fields, bool replaceV22 = false,
+                            safefile::Report* report = nullptr);

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "mp3/SafeFile.h"
 #include "mp3/TagFields.h"
 #include "mp3/TextCodec.h"
 
@@ -541,6 +542,8 @@ text::LegacyCodepage LegacyPreference() { return gLegacyPreference.load(std::mem
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy) {
     info.path = path;
+    // A tag change that a killed writer left half-done is undone before anything reads it.
+    safefile::ReplayJournals();
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are analysed.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return AnalyzeResult::OpenFailed;

@@ -1,16 +1,49 @@
 #pragma once
-// Crash-safe file changes for the tag writers.
+// Crash-safe file changes for the tag writers and the whole-file writer (ini, playlists).
 //
-// Two ways of changing a file are offered, and the writers choose between them:
-//  - In place: bytes inside the file's current length (or appended at its end) are written
-//    with a single write call and then synced. A process that dies can only die before or
-//    after that call, so the file is either the old or the new one.
+// What is promised
+// ----------------
+// Process death (SIGKILL, an unhandled SIGINT/SIGTERM, a crash) at any moment of a change
+// leaves the file byte for byte either as it was or as it was meant to become. Three ways of
+// changing a file keep that promise, and ChangeBytes picks one:
+//  - In place, one page: when every byte that differs lies within one 4 KiB block aligned to
+//    the file's start (the same for bytes appended at the end), those bytes are written with
+//    a single pwrite from a buffer that itself lies within one memory page, and then synced.
+//    The kernel copies a write into the page cache in chunks of a page or of a larger folio
+//    (always aligned to its size) and stops a dying process only between chunks; a write that
+//    stays inside one aligned 4 KiB block is one chunk and lands whole or not at all. (A
+//    larger write is cut at such boundaries, 64 KiB apart with large folios: torn.) Hard
+//    links, owner, group, mode and the inode stay as they are.
 //  - Replace: the complete new content is written to a temporary file in the same folder,
-//    synced, given the original's owner and permission bits, and renamed over the original.
-//    The rename is atomic; until it happens the original is untouched.
+//    synced, given the original's owner and permission bits, renamed over the original, and
+//    the folder is synced. Until the rename the original is untouched; the rename is atomic.
+//    A new file is a new inode: other hard links keep the old content, and an owner or group
+//    the writer may not give is lost. Both are reported (Report), never silent.
+//  - In place, journalled: used instead of Replace when the new bytes fit the file but
+//    Replace would split a hard link, lose the owner/group, or is impossible because the
+//    folder is not writable. The old and the new bytes are first written to an undo journal
+//    in JournalFolder() and synced (file and folder); then the file is overwritten and
+//    synced; then the journal is removed. A journal left by a dead process is replayed (the
+//    old bytes written back) by ReplayJournals, which the writers and the file analysis call
+//    before they touch a file. Between the death and that replay another program could see
+//    the file half written; our own program never reads it so.
+// Temporary files are named .<name>.<pid>-<random>.tmp; before every Replace the temporary
+// files of the same target whose process is gone are removed (a killed write leaves one).
+//
+// Power loss (or a kernel crash) is weaker, and depends on the file system honouring fsync:
+//  - Replace: the content is synced before the rename and the folder after it, so after power
+//    loss the name holds the old or the new file; a change that had not reported success may
+//    come back as the old file. A temporary file may be left; the next write removes it.
+//  - One-page in place: a page is written to the device as one request, but disks promise
+//    atomicity only per sector (512 bytes on many), and ext4 (data=ordered) does not journal
+//    overwritten data. A power cut during that write can leave that one page a mix of old and
+//    new sectors. The rest of the file is untouched.
+//  - Journalled: the journal is durable before the first byte is overwritten, so the replay
+//    restores the old bytes whatever reached the disk.
+// Nothing is reported as success that has not been synced.
+//
 // Paths that are symbolic links are followed: the file they finally name is changed and the
-// link stays a link. Every failing system call makes the operation fail; nothing is
-// reported as success that did not reach the disk.
+// link stays a link. Every failing system call makes the operation fail.
 
 #include <sys/types.h>
 
@@ -26,6 +59,38 @@ namespace safefile {
 // at a chosen call to prove the file is never left half written. nullptr: no hook.
 using MutationHook = void (*)(const char* operation);
 void SetMutationHook(MutationHook hook);
+
+// The block within which one write is atomic against process death.
+inline constexpr uint64_t kAtomicBlock = 4096;
+
+// How a change reached the file, and what it could not keep.
+enum class Way : uint8_t {
+    Unchanged,   // the new bytes equal the old ones; nothing written
+    InPlace,     // one pwrite within one 4 KiB block
+    Journalled,  // overwritten in place behind an undo journal
+    Replaced,    // a new file renamed over the old one
+};
+
+enum class Failure : uint8_t {
+    None,
+    Io,                 // a system call failed (errno in Report::error); nothing changed
+    FolderNotWritable,  // the change needs a new file beside the target (the new content does
+                        // not fit, or no journal can be written) and the folder forbids one
+    NotRegular,         // the target is missing or not a regular file
+};
+
+struct Report {
+    Way way = Way::Unchanged;
+    Failure failure = Failure::None;
+    int error = 0;
+    // Replace gave the content a new inode while the old one had other names (st_nlink > 1):
+    // those names keep the old content.
+    bool splitHardLink = false;
+    // Replace could not give the new file the old owner or group: it now belongs to the writer.
+    bool ownerNotKept = false;
+
+    bool ok() const { return failure == Failure::None; }
+};
 
 // The file a path finally names, following every symbolic link; empty when it cannot be
 // resolved (missing file, dangling link).
@@ -62,13 +127,21 @@ Fd OpenForUpdate(const std::string& path);
 bool ReadAt(int fd, uint64_t offset, size_t n, std::string& out);
 
 // Writes all bytes at offset (pwrite; repeated only for a short write), false on any error.
+// Not crash-safe by itself: ChangeBytes decides when a direct write may be used.
 bool WriteAt(int fd, uint64_t offset, std::string_view bytes);
+// Cutting a file short is one inode update: a dying process leaves the old or the new length.
 bool Truncate(int fd, uint64_t length);
 bool Sync(int fd);
 
-// Writes bytes at offset of an open file and syncs it. When the write extends the file and
-// fails part way, the file is cut back to its former length. False on any failure.
-bool WriteInPlace(int fd, uint64_t offset, std::string_view bytes);
+// Replaces the bytes from offset on of the open file fd (target, already resolved, is its
+// name) by newBytes: the file becomes its first offset bytes, newBytes, and whatever of the
+// old file lies after offset + newBytes.size(). offset may be the file's length (append).
+// oldBytes, when given, must be the file's current bytes [offset, offset + newBytes.size())
+// as far as they exist (saves reading them again). Chooses the way as described above; fd
+// stays usable for reading whichever way is taken. False (and report->failure) on failure,
+// in which case the file is unchanged.
+bool ChangeBytes(const std::string& target, int fd, uint64_t offset, std::string_view newBytes,
+                 Report* report = nullptr, const std::string* oldBytes = nullptr);
 
 // Sequential output into the temporary file of Replace.
 class Sink {
@@ -84,12 +157,42 @@ private:
 
 // Replaces the file at target (already resolved, see ResolveTarget) by the content that
 // produce writes into the sink. The original's owner (where permitted) and permission bits
-// are kept. On failure the original is untouched and the temporary file removed.
-bool Replace(const std::string& target, const std::function<bool(Sink&)>& produce);
+// are kept; a split hard link or a lost owner is reported. On failure the original is
+// untouched and the temporary file removed.
+bool Replace(const std::string& target, const std::function<bool(Sink&)>& produce, Report* report = nullptr);
 
 // Writes a whole small file (settings, playlists, lists) crash-safely: an existing file is
 // replaced as by Replace (following links, keeping owner and permissions, refusing anything
 // but a regular file); a missing one is created through a temporary file and a rename.
-bool WriteWholeFile(const std::string& path, std::string_view bytes);
+bool WriteWholeFile(const std::string& path, std::string_view bytes, Report* report = nullptr);
+
+// rename(from, to), then fsync of the folder of to and, when it differs, of the folder of
+// from, so that the new name survives power loss. NoReplace fails (EEXIST) instead of
+// replacing an existing to; where the file system lacks that, a hard link to the new name
+// and an unlink of the old one do the same. Returns false when the rename failed (nothing
+// changed; *err is its errno). Returns true once the name has changed; *err is then 0, or the
+// errno of a folder sync that failed (the rename happened but may not survive power loss).
+enum class RenameMode : uint8_t { Replace, NoReplace };
+bool RenameDurably(const std::string& from, const std::string& to, int* err = nullptr,
+                   RenameMode mode = RenameMode::Replace);
+
+// fsync of the folders holding a and b (once when it is the same): 0, or the first errno.
+int SyncFolders(const std::string& a, const std::string& b);
+
+// Removes our temporary files for target (.<name>.<pid>-<random>.tmp beside it) whose
+// writing process no longer exists. Replace calls it before every write. Returns how many.
+int RemoveStaleTemporaries(const std::string& target);
+
+// The undo journals' folder: set by SetJournalFolder, else $XDG_STATE_HOME/redoz3uduruv/journal
+// (~/.local/state/redoz3uduruv/journal). Created when a journal is first needed.
+std::string JournalFolder();
+void SetJournalFolder(const std::string& folder);
+
+// Puts back the old bytes of every change that a process which has since died left
+// half-done behind a journal, then removes the journal. A journal whose file has since been
+// changed by someone else (bytes that are neither old nor new, another inode) is dropped
+// without touching the file. Cheap when the folder is empty or missing. Returns how many
+// files were restored.
+int ReplayJournals();
 
 }  // namespace safefile
