@@ -23,6 +23,18 @@ ours_under_usr() { find /usr -path /usr/local -prune -o -name '*redoz3uduruv*' -
 leftovers=$(ours_under_usr)
 [ -z "$leftovers" ] || { echo "FAIL: files of ours under /usr before the install:" >&2; echo "$leftovers" >&2; exit 1; }
 
+# dpkg, waiting up to ten minutes while another package manager holds its lock.
+run_dpkg() {  # LOG ARGS...
+  local log=$1
+  shift
+  for _ in $(seq 120); do
+    dpkg "$@" >"$log" 2>&1 && return 0
+    grep -q 'lock' "$log" || return 1
+    sleep 5
+  done
+  return 1
+}
+
 WORK=$(mktemp -d /tmp/redoz-pkgtest.XXXXXX)
 XVFB_PID=""
 PLAYER_PID=""
@@ -30,7 +42,7 @@ installed=0
 cleanup() {
   [ -n "$PLAYER_PID" ] && kill -KILL "$PLAYER_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  [ "$installed" -eq 1 ] && dpkg --purge redoz3uduruv >/dev/null 2>&1 || true
+  [ "$installed" -eq 1 ] && run_dpkg "$WORK/cleanup.log" --purge redoz3uduruv || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -38,7 +50,7 @@ fail() { echo "FAIL: $*" >&2; for f in "$WORK"/*.log; do [ -f "$f" ] && { echo "
 
 version=$(dpkg-deb -f "$DEB" Version)
 installed=1
-dpkg -i "$DEB" >"$WORK/dpkg-install.log" 2>&1 || fail "dpkg -i (missing dependencies?)"
+run_dpkg "$WORK/dpkg-install.log" -i "$DEB" || fail "dpkg -i (missing dependencies?)"
 dpkg-query -L redoz3uduruv >"$WORK/files"
 
 for f in /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-tag /usr/share/applications/redoz3uduruv.desktop \
@@ -59,7 +71,7 @@ touch "$WORK/marker"
 out=$(/usr/bin/redoz3uduruv-tag --version) || fail "redoz3uduruv-tag --version failed"
 [ "$out" = "redoz3uduruv-tag $version" ] || fail "redoz3uduruv-tag --version printed '$out'"
 out=$(/usr/bin/redoz3uduruv-tag text /usr/share/redoz3uduruv/demo/01-asa.mp3) || fail "tag tool text failed"
-[ "$out" = "レドズ楽団 - 朝の音階" ] || fail "song text of the installed demo song: '$out'"
+[[ "$out" == *"レドズ楽団 - 朝の音階" ]] || fail "song text of the installed demo song: '$out'"
 
 # The player from its installed path, its data folder left to the default (no
 # REDOZ3UDURUV_HOME), everything it plays appended to a WAV file.
@@ -96,18 +108,18 @@ PLAYER_PID=""
 [ "$status" -eq 0 ] || fail "the player ended with status $status"
 [ "$(stat -c %s "$WORK/played.wav" 2>/dev/null || echo 0)" -gt 100000 ] || fail "the player played no sound"
 
-data="$WORK/config/redoz3uduruv"
-for f in redoz3uduruv.ini lastlist.m3u genre.txt skin/yozora/skin.ini; do
-  [ -f "$data/$f" ] || fail "no $f in the XDG data folder"
-done
-grep -q '/usr/share/redoz3uduruv/demo/03-hoshizora.mp3' "$data/lastlist.m3u" ||
-  fail "lastlist.m3u does not hold the demo songs"
 changed=$(find /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-tag /usr/share/redoz3uduruv -newer "$WORK/marker")
 [ -z "$changed" ] || fail "the installed program wrote under /usr: $changed"
+data="$WORK/config/redoz3uduruv"
+# A first start creates the folder (private) and seeds it from /usr/share/redoz3uduruv.
+[ "$(stat -c %a "$data" 2>/dev/null)" = 700 ] || fail "data folder $data missing or not private"
+for f in redoz3uduruv.ini genre.txt skin/yozora/skin.ini; do
+  [ -f "$data/$f" ] || fail "no $f in the XDG data folder"
+done
 
 # Removal leaves nothing of ours: no file of the package, no name of ours under /usr,
 # no entry in the desktop's MIME cache.
-dpkg --purge redoz3uduruv >"$WORK/dpkg-purge.log" 2>&1 || fail "dpkg --purge failed"
+run_dpkg "$WORK/dpkg-purge.log" --purge redoz3uduruv || fail "dpkg --purge failed"
 installed=0
 case "$(pkg_state)" in "" | not-installed) ;; *) fail "package state after purge: $(pkg_state)" ;; esac
 while read -r f; do

@@ -10,7 +10,7 @@ DEB=${REDOZ_DEB:-}
 command -v lintian >/dev/null || { echo "lintian missing: skipped"; exit 77; }
 
 status=0
-report=$(lintian --fail-on error --no-tag-display-limit "$DEB" 2>&1) || status=$?
+report=$(lintian --fail-on error --tag-display-limit 0 "$DEB" 2>&1) || status=$?
 echo "$report"
 [ "$status" -eq 0 ] || { echo "FAIL: lintian reports errors (status $status)" >&2; exit 1; }
 

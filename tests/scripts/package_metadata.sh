@@ -36,6 +36,11 @@ grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$
   fail "metainfo does not launch $(basename "$desktop")"
 grep -q '<summary xml:lang="ja">' "$metainfo" || fail "metainfo has no Japanese summary"
 grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no default screenshot"
+# The screenshot kept in the tree is the image the metainfo describes (name and size).
+shot="$RES/screenshots/$(sed -n 's:.*<image type="source"[^>]*>.*/\([^/<]*\)</image>.*:\1:p' "$metainfo")"
+size=$(sed -n 's:.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)".*:\1x\2:p' "$metainfo")
+[ -f "$shot" ] || fail "no screenshot $shot for the metainfo's image"
+[ -f "$shot" ] && [ "$(identify -format '%wx%h' "$shot")" != "$size" ] && fail "$shot is not $size"
 
 # Every icon name the desktop entry or the program's association uses, at every size.
 icon=$(sed -n 's/^Icon=//p' "$desktop")
