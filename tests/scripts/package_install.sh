@@ -7,6 +7,7 @@
 # Needs root, and the package through REDOZ_DEB (`make check-package` passes it); exit 77
 # otherwise, or when a copy of the program is already installed (it would be replaced).
 set -euo pipefail
+SRC=$(cd "${2:-.}" && pwd)
 DEB=${REDOZ_DEB:-}
 [ -n "$DEB" ] || { echo "REDOZ_DEB not set (make check-package builds and passes it): skipped"; exit 77; }
 [ -f "$DEB" ] || { echo "FAIL: $DEB does not exist" >&2; exit 1; }
@@ -63,6 +64,11 @@ for f in /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-tag /usr/share/applications
 done
 ls /usr/share/metainfo/*.metainfo.xml | xargs grep -l '<launchable type="desktop-id">redoz3uduruv.desktop<' \
   >/dev/null || fail "no metainfo file launches redoz3uduruv.desktop"
+
+# The programs look for their data below their prefix only, never in the tree they
+# were built from.
+built_in=$(grep -l -F "$SRC" /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-tag || true)
+[ -z "$built_in" ] || fail "$built_in names the build tree $SRC"
 
 # Nothing below /usr may change from here on.
 touch "$WORK/marker"
