@@ -27,7 +27,7 @@ PACKAGES=(
   # benchmarks
   libbenchmark-dev
   # the Debian package and its checks
-  debhelper dpkg-dev lintian appstream groff-base
+  build-essential debhelper dpkg-dev lintian appstream groff-base
 )
 
 missing=()
