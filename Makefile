@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan bench install clean
+.PHONY: setup build run test test-asan bench install deb check-package clean
 
 setup:
 	bash scripts/setup.sh
@@ -32,5 +32,13 @@ bench: build
 install: build
 	cmake --install $(BUILD)
 
+# The Debian package, out/redoz3uduruv_<version>_amd64.deb, and its checks (validators,
+# lintian, install-run-purge on this machine).
+deb: setup
+	bash scripts/build-deb.sh
+
+check-package: deb
+	bash scripts/check-package.sh
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) out

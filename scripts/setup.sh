@@ -26,6 +26,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # benchmarks
   libbenchmark-dev
+  # the Debian package and its checks
+  build-essential debhelper dpkg-dev lintian appstream groff-base
 )
 
 missing=()

@@ -51,24 +51,33 @@ std::string HexBytes(const std::string& bytes) {
 
 }  // namespace tagtool
 
-static void PrintUsage() {
-    std::cerr << "使い方: redoz3uduruv-tag コマンド [引数...]\n";
+static void PrintUsage(std::ostream& out) {
+    out << "使い方: redoz3uduruv-tag コマンド [引数...]\n"
+        << "       redoz3uduruv-tag --version | --help\n";
     auto commands = tagtool::Commands();
     std::sort(commands.begin(), commands.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (const auto& c : commands) std::cerr << "  " << c.usage << "\n";
+    for (const auto& c : commands) out << "  " << c.usage << "\n";
 }
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        PrintUsage();
+        PrintUsage(std::cerr);
         return 2;
     }
     const std::string name = argv[1];
+    if (name == "--version") {
+        std::cout << "redoz3uduruv-tag " REDOZ_VERSION "\n";
+        return 0;
+    }
+    if (name == "--help") {
+        PrintUsage(std::cout);
+        return 0;
+    }
     for (const auto& c : tagtool::Commands()) {
         if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::cerr << "不明なコマンドです: " << name << "\n";
-    PrintUsage();
+    PrintUsage(std::cerr);
     return 2;
 }
