@@ -2,12 +2,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "DialogChecks.h"
 #include "dialogs/CSetDlg.h"
+#include "dialogs/DialogCommon.h"
 #include "dialogs/Cset1Dlg.h"
 #include "dialogs/Cset2Dlg.h"
 #include "dialogs/FileAssociation.h"
@@ -174,6 +177,17 @@ TEST_F(SettingsDialogTest, AssociationBoxAssociates) {
     EXPECT_EQ(mp3Associated, 1);
     EXPECT_TRUE(fs::exists(association.DesktopFile()));
     EXPECT_EQ(messages.messages.back().text, "mp3を関連付けしました");
+}
+
+TEST_F(SettingsDialogTest, BrowseOpensTheTitledFolderChooserAndTheFrameIsFixed) {
+    association = FileAssociation(env);
+    settings.startload = 2;
+    auto dlg = Open();
+    ExpectFixedFrame(*dlg);
+    const ChooserSeen seen = CancelChooserOpenedBy([&] { dlg->page1()->browse->click(); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
+    EXPECT_EQ(seen.mode, QFileDialog::Directory);
 }
 
 }  // namespace
