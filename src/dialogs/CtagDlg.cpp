@@ -42,8 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kWriteModes[] = {"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"};
-
 // Decimal value of the first three bytes of a track text ("12/15" → 12).
 int LeadingTrack(const std::string& text) {
     int n = 0;
@@ -159,7 +157,7 @@ bool CtagDlg::Initialize() {
     pageEnterMarker = 0;
     LoadGenreList();
     LoadArtistList();
-    for (const char* mode : kWriteModes) v2_->writeMode->addItem(QString::fromUtf8(mode));
+    for (const char* mode : dialogs::kWriteModeNames) v2_->writeMode->addItem(QString::fromUtf8(mode));
     v2_->writeMode->setCurrentIndex(ctx_.settings.unicode < 5 ? ctx_.settings.unicode : 0);
 
     if (continuousMode_) {

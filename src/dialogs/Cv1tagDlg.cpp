@@ -227,5 +227,6 @@ void Cv1tagDlg::SetTrack(int v) {
 }
 
 void Cv1tagDlg::ShowTrackCut(bool cut) {
-    trackNote->setText(cut ? QStringLiteral("ID3v1のTrackは255までです (255にしました)") : QString());
+    trackNote->setText(cut ? QStringLiteral("ID3v1のTrackは255まで") : QString());
+    trackNote->setToolTip(cut ? QStringLiteral("255より大きい値は255にしました (ID3v2のTrackはそのまま)") : QString());
 }

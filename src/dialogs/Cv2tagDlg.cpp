@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <iterator>
 
 #include "dialogs/DialogCommon.h"
@@ -21,7 +22,23 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     writeMode = new QComboBox(this);
     writeMode->setToolTip(QStringLiteral("新しくID3v2タグを作るときの形式"));
     fileTag = new QLabel(this);
-    legacyNote = new QLabel(QStringLiteral("v2.3 / v2.4 はCP932 (旧来の形式)"), this);
+    // The label keeps the width of its longest text: the columns below must not move
+    // from file to file.
+    {
+        int widest = 0;
+        for (uint8_t version : {0, 3, 4})
+            for (uint8_t encoding : {0, 1, 2}) {
+                CMp3Info info;
+                info.hasV2 = version != 0;
+                info.v2Version = version;
+                info.v2Encoding = encoding;
+                widest = std::max(widest, fileTag->fontMetrics().horizontalAdvance(Q(FileTagText(info))));
+            }
+        fileTag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        fileTag->setMinimumWidth(widest + 8);
+        fileTag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    legacyNote = new QLabel(QString::fromUtf8(dialogs::kLegacyWriteModeNote), this);
     track = new QLineEdit(this);
     track->setMaximumWidth(60);
     title = new QLineEdit(this);

@@ -1,6 +1,7 @@
 // The settings dialog writes only the keys that changed and applies each change.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -188,6 +189,19 @@ TEST_F(SettingsDialogTest, BrowseOpensTheTitledFolderChooserAndTheFrameIsFixed) 
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
     EXPECT_EQ(seen.mode, QFileDialog::Directory);
+}
+
+TEST_F(SettingsDialogTest, WriteModeItemsStayAndTheLegacyOnesAreMarked) {
+    association = FileAssociation(env);
+    auto dlg = Open();
+    QComboBox* box = dlg->page2()->writeMode;
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    EXPECT_EQ(items, (QStringList{"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"}));
+    bool noted = false;
+    for (const QLabel* label : dlg->page2()->findChildren<QLabel*>())
+        noted = noted || label->text() == QStringLiteral("v2.3 / v2.4 はCP932 (旧来の形式)");
+    EXPECT_TRUE(noted);
 }
 
 }  // namespace

@@ -426,6 +426,15 @@ TEST_F(TagEditorTest, WriteModeBoxShowsTheFilesOwnTagBesideIt) {
     EXPECT_EQ(tagged->v2Page()->fileTag->text(), QString::fromStdString(FileTagText(r)));
     EXPECT_TRUE(tagged->v2Page()->fileTag->text().startsWith(QStringLiteral("このファイル: ID3v2.4")));
     EXPECT_FALSE(tagged->v2Page()->writeMode->isEnabled());
+    // The label's text does not move the columns below it.
+    for (CtagDlg* dlg : {plain.get(), tagged.get()}) {
+        dlg->show();
+        dlg->tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+        dlg->v2Page()->layout()->activate();
+    }
+    EXPECT_EQ(plain->v2Page()->composer->geometry(), tagged->v2Page()->composer->geometry());
+    EXPECT_EQ(plain->v2Page()->title->geometry(), tagged->v2Page()->title->geometry());
 }
 
 // The focus chain of a shown widget, from `first`, over the widgets Tab reaches, while they
