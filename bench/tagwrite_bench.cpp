@@ -1,5 +1,7 @@
 // Changing the title of a 20 MB MP3 file: the in-place path (the tag has room), the full
-// rewrite path (temporary file, sync, rename), and mutagen's save of the same change.
+// rewrite path (temporary file, sync, rename), and mutagen's save of the same change; and
+// a one-field edit (only the changed frame is rendered) against a whole-record write of a
+// tag with every field and a 300 KB cover.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -20,13 +22,19 @@ constexpr size_t kAudioBytes = 20u << 20;
 
 class BenchFile {
 public:
-    // A file with a v2.3 tag holding a title and `padding` zero bytes, then 20 MB of audio.
-    explicit BenchFile(size_t padding) {
+    // A file with a v2.3 tag holding a title (and a cover of coverBytes) and `padding` zero
+    // bytes, then 20 MB of audio.
+    explicit BenchFile(size_t padding, size_t coverBytes = 0) {
         std::string tmpl = (std::filesystem::temp_directory_path() / "redoz-bench-XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         path_ = dir_ + "/song.mp3";
         const std::string title = std::string("\0", 1) + "Title";
         std::string frames = "TIT2" + std::string("\0\0\0", 3) + char(title.size()) + std::string(2, '\0') + title;
+        if (coverBytes > 0) {
+            const std::string body = std::string("\0image/jpeg\0\x03\0", 14) + std::string(coverBytes, '\x5A');
+            const uint32_t n = uint32_t(body.size());
+            frames += "APIC" + std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + std::string(2, '\0') + body;
+        }
         std::string tag = "ID3" + std::string("\x03\0\0", 3) + EncodeSyncsafe(uint32_t(frames.size() + padding)) +
                           frames + std::string(padding, '\0');
         std::mt19937 rng(1);
@@ -103,8 +111,31 @@ void BM_TitleMutagen(benchmark::State& state) {
     }
 }
 
+// The editor's "更新" after changing the year of a fully tagged file: the changed field
+// only (state.range(0) == 0) or every field rendered anew (1), both in place.
+void BM_YearEdit(benchmark::State& state) {
+    BenchFile file(8192, 300 * 1024);
+    CMp3Info info;
+    AnalyzeFile(info, file.path(), TagReadLevel::Full);
+    for (size_t f = 0; f < tagfields::kV2FieldCount; ++f) {
+        info.*tagfields::Member(tagfields::V2Field(f)) = "Field text " + std::to_string(f);
+    }
+    info.v2Url = "http://example.com/";
+    WriteId3v2(info, false, Id3v2WriteMode::V23Utf16, false);
+    const tagfields::FieldMask changed =
+        state.range(0) == 0 ? tagfields::Bit(tagfields::V2Field::Year) : tagfields::kAllV2Fields;
+    int n = 0;
+    for (auto _ : state) {
+        info.v2Year = (n++ % 2) ? "2001" : "2002";
+        if (WriteId3v2(info, false, Id3v2WriteMode::V23Utf16, false, changed) != Id3v2WriteResult::Ok) {
+            state.SkipWithError("write failed");
+        }
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_YearEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TitleInPlace)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_TitleRewrite)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TitleMutagen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

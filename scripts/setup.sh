@@ -21,7 +21,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick xdg-utils
   desktop-file-utils
   # test oracles and fixture generation
-  python3 python3-mutagen ffmpeg sox lame twolame
+  python3 python3-mutagen ffmpeg sox lame twolame eyed3 id3v2 kid3-cli
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # benchmarks

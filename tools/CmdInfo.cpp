@@ -1,11 +1,14 @@
 // redoz3uduruv-tag info: analyses MP3 files and prints one JSON object per file and line
-// holding the analysis result and every field of CMp3Info.
+// holding the analysis result and every field of CMp3Info. A path that is not valid UTF-8
+// is given twice: "path" for reading (U+FFFD for each such byte) and "path_bytes", its
+// exact bytes in hexadecimal; "path_bytes" is absent when "path" is exact.
 
 #include <iostream>
 #include <sstream>
 
 #include "TagTool.h"
 #include "mp3/Mp3Analyzer.h"
+#include "mp3/TextCodec.h"
 
 namespace {
 
@@ -34,7 +37,9 @@ private:
 
 std::string InfoJson(const CMp3Info& m, AnalyzeResult result) {
     JsonObject j;
-    j.Str("path", m.path).Num("result", uint8_t(result));
+    j.Str("path", m.path);
+    if (!text::IsValidUtf8(m.path)) j.Str("path_bytes", tagtool::HexBytes(m.path));
+    j.Num("result", uint8_t(result));
     j.Num("lengthSeconds", m.lengthSeconds).Num("fileSize", m.fileSize);
     j.Num("v2Version", m.v2Version).Num("v2TagSize", m.v2TagSize);
     j.Num("mpegVersion", m.mpegVersion).Num("bitrate", m.bitrate).Num("sampleRate", m.sampleRate);

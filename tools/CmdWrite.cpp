@@ -1,21 +1,27 @@
 // redoz3uduruv-tag set-v1 / set-v2 / delete-v1 / delete-v2 / rename: the tag editor's writes
-// from the command line. Each set-* starts from the file's current fields, changes only the
-// fields given and writes that one tag. Errors print the editor's message on stderr and exit
-// with status 1 (2 for wrong arguments); the file is then unchanged.
+// from the command line, through the same tag update as the editor. Each set-* changes only
+// the fields given (every other field of the tag keeps its bytes) and writes that one tag.
+// Errors print the editor's message on stderr and exit with status 1 (2 for wrong
+// arguments); the file is then unchanged.
 
 #include <iostream>
 #include <map>
+#include <tuple>
 
 #include "TagTool.h"
 #include "mp3/Id3v1Writer.h"
 #include "mp3/Id3v2Writer.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/NameFormat.h"
+#include "mp3/TagFields.h"
+#include "tagupdate/TagUpdate.h"
 
 namespace {
 
-constexpr const char* kV22Message = "v2.2タグを読み込みました\nv2.2タグは編集できません（削除はできます）";
-constexpr const char* kUnsupportedFlagsMessage = "未対応のフラグが設定されています\nID3v2タグの編集は行えません";
+using tagfields::Bit;
+using tagfields::V1Field;
+using tagfields::V2Field;
+using tagupdate::TagAction;
 
 int Usage(const std::string& message) {
     std::cerr << message << "\n";
@@ -26,7 +32,6 @@ int Fail(const std::string& message) {
     std::cerr << message << "\n";
     return 1;
 }
-
 // FILE followed by "--option value" pairs and the flags in flagNames.
 struct Arguments {
     std::string file;
@@ -84,112 +89,175 @@ bool ParseByte(const std::string& text, int max, uint8_t& out) {
     return true;
 }
 
-bool Analyze(CMp3Info& info, const std::string& file) {
-    return AnalyzeFile(info, file, TagReadLevel::Full) == AnalyzeResult::Ok;
+// --legacy auto|cp932|latin1: how legacy text (ID3v1, encoding 0) is read.
+bool ParseLegacy(const Arguments& a, text::LegacyCodepage& legacy) {
+    legacy = text::LegacyCodepage::Auto;
+    auto it = a.options.find("legacy");
+    if (it == a.options.end() || it->second == "auto") return true;
+    if (it->second == "cp932") {
+        legacy = text::LegacyCodepage::Cp932;
+        return true;
+    }
+    if (it->second == "latin1") {
+        legacy = text::LegacyCodepage::Latin1;
+        return true;
+    }
+    return false;
+}
+constexpr const char* kLegacyUsage = "--legacy には auto, cp932, latin1 のどれかを指定してください";
+
+bool Analyze(CMp3Info& info, const std::string& file, text::LegacyCodepage legacy) {
+    return AnalyzeFile(info, file, TagReadLevel::Full, legacy) == AnalyzeResult::Ok;
 }
 
 int RunSetV1(const std::vector<std::string>& args) {
-    Arguments a = Parse(args, {"title", "artist", "album", "year", "comment", "track", "genre"}, {});
+    Arguments a = Parse(args, {"title", "artist", "album", "year", "comment", "track", "genre", "legacy"}, {});
     if (!a.ok) return Usage(a.error);
-    CMp3Info info;
-    if (!Analyze(info, a.file)) return Fail(kId3v1WriteFailedMessage);
-    const std::pair<const char*, std::string CMp3Info::*> texts[] = {
-        {"title", &CMp3Info::v1Title}, {"artist", &CMp3Info::v1Artist}, {"album", &CMp3Info::v1Album},
-        {"year", &CMp3Info::v1Year},   {"comment", &CMp3Info::v1Comment},
+    text::LegacyCodepage legacy;
+    if (!ParseLegacy(a, legacy)) return Usage(kLegacyUsage);
+    tagupdate::TagUpdateRequest request;
+    request.path = a.file;
+    request.legacy = legacy;
+    CMp3Info& info = request.fields;
+    if (!Analyze(info, a.file, legacy)) return Fail(kId3v1WriteFailedMessage);
+    const std::tuple<const char*, std::string CMp3Info::*, V1Field> texts[] = {
+        {"title", &CMp3Info::v1Title, V1Field::Title},   {"artist", &CMp3Info::v1Artist, V1Field::Artist},
+        {"album", &CMp3Info::v1Album, V1Field::Album},   {"year", &CMp3Info::v1Year, V1Field::Year},
+        {"comment", &CMp3Info::v1Comment, V1Field::Comment},
     };
-    for (const auto& [name, field] : texts) {
-        if (auto it = a.options.find(name); it != a.options.end()) info.*field = it->second;
+    for (const auto& [name, member, field] : texts) {
+        if (auto it = a.options.find(name); it != a.options.end()) {
+            info.*member = it->second;
+            request.v1Changed |= Bit(field);
+        }
     }
-    if (auto it = a.options.find("track"); it != a.options.end() && !ParseByte(it->second, 255, info.v1Track)) {
-        return Usage("--track には 0 から 255 の数を指定してください");
+    if (auto it = a.options.find("track"); it != a.options.end()) {
+        if (!ParseByte(it->second, 255, info.v1Track)) return Usage("--track には 0 から 255 の数を指定してください");
+        request.v1Changed |= Bit(V1Field::Track);
     }
-    if (auto it = a.options.find("genre"); it != a.options.end() && !ParseByte(it->second, 255, info.v1Genre)) {
-        return Usage("--genre には 0 から 255 の数を指定してください");
+    if (auto it = a.options.find("genre"); it != a.options.end()) {
+        if (!ParseByte(it->second, 255, info.v1Genre)) return Usage("--genre には 0 から 255 の数を指定してください");
+        request.v1Changed |= Bit(V1Field::Genre);
     }
-    if (WriteId3v1(info, false) != Id3v1WriteResult::Ok) return Fail(kId3v1WriteFailedMessage);
+    // Nothing given still writes: a file without a tag gets an empty one.
+    request.v1 = TagAction::Write;
+    const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
+    if (result.v1 != Id3v1WriteResult::Ok) return Fail(kId3v1WriteFailedMessage);
     return 0;
 }
 
 int RunSetV2(const std::vector<std::string>& args) {
     Arguments a = Parse(args,
                         {"mode", "title", "artist", "album", "year", "comment", "track", "genre", "composer",
-                         "orig-artist", "copyright", "url", "encoded-by"},
+                         "orig-artist", "copyright", "url", "encoded-by", "legacy"},
                         {"unsync"});
     if (!a.ok) return Usage(a.error);
-    uint8_t mode = 0;
+    // Without --mode a new tag is v2.3 in UTF-16, which every other program reads.
+    uint8_t mode = uint8_t(Id3v2WriteMode::V23Utf16);
     if (auto it = a.options.find("mode"); it != a.options.end() && !ParseByte(it->second, 4, mode)) {
         return Usage("--mode には 0 から 4 の数を指定してください");
     }
-    CMp3Info info;
-    if (!Analyze(info, a.file)) return Fail(Id3v2WriteResultMessage(Id3v2WriteResult::Failed));
-    if (info.v2Version == 2) return Fail(kV22Message);
-    if (info.v2UnsupportedFlags) return Fail(kUnsupportedFlagsMessage);
-    const std::pair<const char*, std::string CMp3Info::*> texts[] = {
-        {"title", &CMp3Info::v2Title},         {"artist", &CMp3Info::v2Artist},
-        {"album", &CMp3Info::v2Album},         {"year", &CMp3Info::v2Year},
-        {"comment", &CMp3Info::v2Comment},     {"track", &CMp3Info::v2Track},
-        {"genre", &CMp3Info::v2Genre},         {"composer", &CMp3Info::v2Composer},
-        {"orig-artist", &CMp3Info::v2OrigArtist}, {"copyright", &CMp3Info::v2Copyright},
-        {"url", &CMp3Info::v2Url},             {"encoded-by", &CMp3Info::v2EncodedBy},
+    text::LegacyCodepage legacy;
+    if (!ParseLegacy(a, legacy)) return Usage(kLegacyUsage);
+    tagupdate::TagUpdateRequest request;
+    request.path = a.file;
+    request.legacy = legacy;
+    request.mode = static_cast<Id3v2WriteMode>(mode);
+    request.unsync = a.options.count("unsync") > 0;
+    request.v2 = TagAction::Write;
+    CMp3Info& info = request.fields;
+    if (!Analyze(info, a.file, legacy)) return Fail(Id3v2WriteResultMessage(Id3v2WriteResult::Failed));
+    const std::tuple<const char*, V2Field> texts[] = {
+        {"title", V2Field::Title},         {"artist", V2Field::Artist},
+        {"album", V2Field::Album},         {"year", V2Field::Year},
+        {"comment", V2Field::Comment},     {"track", V2Field::Track},
+        {"genre", V2Field::Genre},         {"composer", V2Field::Composer},
+        {"orig-artist", V2Field::OrigArtist}, {"copyright", V2Field::Copyright},
+        {"url", V2Field::Url},             {"encoded-by", V2Field::EncodedBy},
     };
     for (const auto& [name, field] : texts) {
-        if (auto it = a.options.find(name); it != a.options.end()) info.*field = it->second;
+        if (auto it = a.options.find(name); it != a.options.end()) {
+            info.*tagfields::Member(field) = it->second;
+            request.v2Changed |= Bit(field);
+        }
     }
-    const Id3v2WriteResult result =
-        WriteId3v2(info, false, static_cast<Id3v2WriteMode>(mode), a.options.count("unsync") > 0);
-    if (result != Id3v2WriteResult::Ok) return Fail(Id3v2WriteResultMessage(result));
+    const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
+    if (result.v2Refusal != tagupdate::V2Refusal::None) {
+        return Fail(tagupdate::V2RefusalMessage(result.v2Refusal));
+    }
+    if (result.v2 != Id3v2WriteResult::Ok) return Fail(Id3v2WriteResultMessage(result.v2));
     return 0;
 }
 
 int RunDeleteV1(const std::vector<std::string>& args) {
     Arguments a = Parse(args, {}, {});
     if (!a.ok) return Usage(a.error);
-    CMp3Info info;
-    info.path = a.file;
-    if (WriteId3v1(info, true) != Id3v1WriteResult::Ok) return Fail(kId3v1DeleteFailedMessage);
+    tagupdate::TagUpdateRequest request;
+    request.path = a.file;
+    request.v1 = TagAction::Delete;
+    if (tagupdate::RunTagUpdate(request).v1 != Id3v1WriteResult::Ok) return Fail(kId3v1DeleteFailedMessage);
     return 0;
 }
 
 int RunDeleteV2(const std::vector<std::string>& args) {
     Arguments a = Parse(args, {}, {});
     if (!a.ok) return Usage(a.error);
-    CMp3Info info;
-    info.path = a.file;
-    const Id3v2WriteResult result = WriteId3v2(info, true, Id3v2WriteMode::V23, false);
+    tagupdate::TagUpdateRequest request;
+    request.path = a.file;
+    request.v2 = TagAction::Delete;
+    const Id3v2WriteResult result = tagupdate::RunTagUpdate(request).v2;
     if (result != Id3v2WriteResult::Ok) return Fail(Id3v2WriteResultMessage(result));
     return 0;
 }
 
 int RunRename(const std::vector<std::string>& args) {
-    if (args.size() != 2) return Usage("rename にはファイルとパターンを指定してください");
-    const std::string& file = args[0];
-    if (args[1].empty()) return Fail(kRenameEmptyMessage);
+    std::vector<std::string> positional;
+    Arguments a;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--legacy" && i + 1 < args.size()) {
+            a.options["legacy"] = args[++i];
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 2) return Usage("rename にはファイルとパターンを指定してください");
+    text::LegacyCodepage legacy;
+    if (!ParseLegacy(a, legacy)) return Usage(kLegacyUsage);
+    const std::string& file = positional[0];
+    if (positional[1].empty()) return Fail(kRenameEmptyMessage);
     CMp3Info info;
-    if (!Analyze(info, file)) return Fail(kRenameFailedMessage);
-    const std::string name = ExpandNameFormat(args[1], info);
-    if (!name.empty() && !HasForbiddenNameChar(name) && RenamedPath(file, name) == file) {
+    if (!Analyze(info, file, legacy)) return Fail(kRenameFailedMessage);
+    const std::string name = ExpandNameFormat(positional[1], info);
+    if (name.empty()) return Fail(kRenameEmptyMessage);
+    if (HasForbiddenNameChar(name)) return Fail(kRenameForbiddenMessage);
+    if (RenamedPath(file, name) == file) {
         std::cout << file << "\n";  // the name already is the pattern's: nothing to do
         return 0;
     }
-    std::string newPath;
-    const RenameResult result = RenameSongFile(file, name, newPath);
-    if (result != RenameResult::Ok) return Fail(RenameResultMessage(result));
-    std::cout << newPath << "\n";
+    tagupdate::TagUpdateRequest request;
+    request.path = file;
+    request.legacy = legacy;
+    request.rename = true;
+    request.newName = name;
+    const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
+    if (result.rename != RenameResult::Ok) return Fail(RenameResultMessage(result.rename));
+    std::cout << result.path << "\n";
     return 0;
 }
 
 const tagtool::Registrar kSetV1("set-v1",
                                 "set-v1 FILE [--title T] [--artist A] [--album A] [--year Y] [--comment C] "
-                                "[--track N] [--genre N]",
+                                "[--track N] [--genre N] [--legacy auto|cp932|latin1]",
                                 RunSetV1);
 const tagtool::Registrar kSetV2("set-v2",
                                 "set-v2 FILE [--mode 0-4] [--unsync] [--title T] [--artist A] [--album A] "
                                 "[--year Y] [--comment C] [--track TEXT] [--genre TEXT] [--composer T] "
-                                "[--orig-artist T] [--copyright T] [--url T] [--encoded-by T]",
+                                "[--orig-artist T] [--copyright T] [--url T] [--encoded-by T] "
+                                "[--legacy auto|cp932|latin1]   (mode 1, v2.3 UTF-16, unless given)",
                                 RunSetV2);
 const tagtool::Registrar kDeleteV1("delete-v1", "delete-v1 FILE", RunDeleteV1);
 const tagtool::Registrar kDeleteV2("delete-v2", "delete-v2 FILE", RunDeleteV2);
-const tagtool::Registrar kRename("rename", "rename FILE PATTERN   (%1ti %1ar … %2tr2 … %2en; prints the new path)",
+const tagtool::Registrar kRename("rename", "rename FILE PATTERN [--legacy auto|cp932|latin1]   (%1ti %1ar … %2tr2 … %2en; prints the new path)",
                                  RunRename);
 
 }  // namespace

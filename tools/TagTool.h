@@ -23,7 +23,12 @@ struct Registrar {
     }
 };
 
-// Writes s as a JSON string literal (UTF-8 passes through; control characters escaped).
-std::string JsonString(const std::string& s);
+// Writes `bytes` as a JSON string literal: valid UTF-8 passes through, control characters
+// are escaped, and every byte that is not part of a UTF-8 character becomes U+FFFD, so the
+// output is always valid JSON (see HexBytes for getting such bytes back).
+std::string JsonString(const std::string& bytes);
+
+// The bytes as lowercase hexadecimal digits, two per byte.
+std::string HexBytes(const std::string& bytes);
 
 }  // namespace tagtool

@@ -1,5 +1,7 @@
 #include "TagTool.h"
 
+#include "songlist/SongText.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -11,7 +13,9 @@ std::vector<Command>& Commands() {
     return commands;
 }
 
-std::string JsonString(const std::string& s) {
+std::string JsonString(const std::string& bytes) {
+    // JSON text is Unicode: bytes that are not UTF-8 (a CP932 file name) become U+FFFD.
+    const std::string s = DisplayText(bytes);
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
@@ -31,6 +35,17 @@ std::string JsonString(const std::string& s) {
         }
     }
     out += '"';
+    return out;
+}
+
+std::string HexBytes(const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
     return out;
 }
 

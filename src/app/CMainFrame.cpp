@@ -154,13 +154,8 @@ void CMainFrame::UnregisterGlobalHotkeys() {
         if (h.Value(i) != 0) hotkeys_->Unregister(kFirstHotkeyId + i);
 }
 
-void CMainFrame::OnHandOff(const QByteArray& text) {
-    const QStringList paths = SingleInstance::SplitHandOffText(text);
-    if (!app_.started) {
-        for (const QString& p : paths) app_.pendingPaths.push_back(p.toStdString());
-    } else {
-        app_.LoadHandedPaths(paths);
-    }
+void CMainFrame::OnHandOff(const std::vector<std::string>& paths) {
+    app_.ReceiveHandOff(paths);
     // The second start's own window activation: restore a minimised frame, bring it forward.
     if (isMinimized()) showNormal();
     raise();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CPlayerApp;
@@ -31,8 +32,9 @@ public:
     void RouteCommand(int commandId);
     // Hotkey ids 256 … 264 (play, stop, pause, back, next, repeat, shuffle, file, folder).
     void OnHotkey(int id);
-    // A second start's "|path|path…" text.
-    void OnHandOff(const QByteArray& text);
+    // A second start's paths (raw bytes; none when it was started without any): loads
+    // them through the application, then restores and raises the frame.
+    void OnHandOff(const std::vector<std::string>& paths);
 
     void RegisterGlobalHotkeys();
     void UnregisterGlobalHotkeys();

@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/CMainFrame.h"
+#include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
@@ -21,9 +22,11 @@
 #include "dialogs/CtagDlg.h"
 #include "dialogs/Favorites.h"
 #include "dialogs/FileAssociation.h"
+#include "mp3/Mp3Analyzer.h"
 #include "platform/DataFolder.h"
 #include "playback/CreateEngine.h"
 #include "playback/PlaybackController.h"
+#include "songlist/LoadCommands.h"
 #include "songlist/LoadMessages.h"
 #include "songlist/M3uWriter.h"
 #include "songlist/SongList.h"
@@ -69,8 +72,8 @@ void CPlayerApp::Modal(F&& run) {
     modalDialog = 0;
 }
 
-bool CPlayerApp::RunSecondInstance(const QStringList& paths) {
-    QByteArray text = SingleInstance::BuildHandOffText(paths, QDir::currentPath());
+bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths) {
+    QByteArray text = SingleInstance::BuildHandOffText(paths, handoff::CurrentFolder());
     if (!SingleInstance::Deliver(SingleInstance::DefaultFolder(), text)) {
         messages().Show("ウインドウが見つかりませんでした", kTitleProgram, MsgIcon::Warning);
         exitCode_ = 1;
@@ -80,19 +83,19 @@ bool CPlayerApp::RunSecondInstance(const QStringList& paths) {
     return false;
 }
 
-bool CPlayerApp::InitInstance(const QStringList& paths) {
+bool CPlayerApp::InitInstance(const std::vector<std::string>& paths) {
     // 1-2: one running instance. The hand-off server listens from the start, so paths
     // that arrive while the start-up is still loading are queued (pendingPaths).
     instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultFolder());
     if (!instance_->TryBecomePrimary()) return RunSecondInstance(paths);
-    connect(instance_.get(), &SingleInstance::handOffReceived, this, [this](const QByteArray& text) {
-        if (frame_) {
-            frame_->OnHandOff(text);
-        } else {
-            for (const QString& p : SingleInstance::SplitHandOffText(text))
-                pendingPaths.push_back(p.toStdString());
-        }
-    });
+    connect(instance_.get(), &SingleInstance::handOffReceived, this,
+            [this](const std::vector<std::string>& handed) {
+                if (frame_) {
+                    frame_->OnHandOff(handed);
+                } else {
+                    ReceiveHandOff(handed);
+                }
+            });
     instance_->Listen();
     signals_ = std::make_unique<SignalWatcher>([this] { RequestQuit(); });
 
@@ -108,6 +111,7 @@ bool CPlayerApp::InitInstance(const QStringList& paths) {
 
     // 5: settings, skin, favourites, association state.
     settings = LoadSettings(iniPath);
+    SetLegacyPreference(LegacyCodepageFromSetting(settings.legacy));
     songs_->SetMusicinfo(settings.musicinfo);
     songs_->zyuuhuku = settings.zyuuhuku;
     songs_->v1genre = settings.v1genre;
@@ -162,7 +166,7 @@ bool CPlayerApp::InitInstance(const QStringList& paths) {
 
     // 13-15: the first list, then what a second start handed over meanwhile.
     if (!quitRequested_) {
-        if (!paths.isEmpty())
+        if (!paths.empty())
             LoadStartList(true, paths);
         else if (settings.startload != 0)
             LoadStartList(false, paths);
@@ -192,13 +196,13 @@ void CPlayerApp::RequestQuit() {
     if (frame_) frame_->close();
 }
 
-void CPlayerApp::LoadStartList(bool commandLine, const QStringList& paths) {
+void CPlayerApp::LoadStartList(bool commandLine, const std::vector<std::string>& paths) {
     SongList& list = *songs_;
     std::string failures;
     if (commandLine) {
-        for (const QString& p : paths) {
-            QString abs = QDir::isAbsolutePath(p) ? p : QDir::current().absoluteFilePath(p);
-            if (list.AddPath(abs.toStdString(), failures) == 1) break;
+        const std::string cwd = handoff::CurrentFolder();
+        for (const std::string& p : paths) {
+            if (list.AddPath(handoff::MakeAbsolute(p, cwd), failures) == 1) break;
         }
         loadmsg::ShowNotLoaded(*messages_, failures);
         if (list.songCount() > 0) frame_->view()->AfterAdd(0);
@@ -231,21 +235,43 @@ void CPlayerApp::LoadPendingPaths() {
     if (taken) frame_->view()->AfterAdd(1);
 }
 
-void CPlayerApp::LoadHandedPaths(const QStringList& paths) {
+void CPlayerApp::ReceiveHandOff(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    if (!started) {
+        pendingPaths.insert(pendingPaths.end(), paths.begin(), paths.end());
+        return;
+    }
+    handOffQueue_.push_back(paths);
+    if (loadingHandOff_) return;  // the loop below, further up the stack, takes it
+    loadingHandOff_ = true;
+    while (!handOffQueue_.empty() && !quitRequested_) {
+        std::vector<std::string> next = std::move(handOffQueue_.front());
+        handOffQueue_.erase(handOffQueue_.begin());
+        LoadHandedPaths(next);
+    }
+    loadingHandOff_ = false;
+}
+
+void CPlayerApp::LoadHandedPaths(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
     SongList& list = *songs_;
     list.firstNewIndex = list.songCount();
     frame_->view()->AppendStarting();
     std::string failures;
-    for (const QString& p : paths)
-        if (list.AddPath(p.toStdString(), failures) == 1) break;
+    for (const std::string& p : paths)
+        if (list.AddPath(p, failures) == 1) break;
     if (list.songCount() == 0) return;
+    // The mode is decided before the box: the player may change while it is open.
+    const bool added = list.songCount() > list.firstNewIndex;
+    const int mode = list.firstNewIndex == 0 ? 0
+                     : (controller_->playState == PlaybackController::kPlaying ||
+                        controller_->playState == PlaybackController::kPaused)
+                         ? 1
+                         : 2;
     loadmsg::ShowNotLoaded(*messages_, failures);
-    int mode = list.firstNewIndex == 0 ? 0
-               : (controller_->playState == PlaybackController::kPlaying ||
-                  controller_->playState == PlaybackController::kPaused)
-                   ? 1
-                   : 2;
-    frame_->view()->AfterAdd(mode);
+    // Nothing new (every path failed, was a duplicate or no song): leave the player as it
+    // is rather than start the last song of the list.
+    if (added) frame_->view()->AfterAdd(mode);
 }
 
 void CPlayerApp::CloseHandling() {
@@ -463,7 +489,8 @@ void CPlayerApp::SavePlaylist() {
             path = dialog.selectedFiles().front();
     });
     if (path.isEmpty()) return;
-    if (songs_->SaveM3u(path.toStdString(), relative) != 0)
+    // The dialog's text of a folder whose name is not UTF-8 holds U+FFFD: find it on disk.
+    if (songs_->SaveM3u(PathOnDisk(path.toStdString()), relative) != 0)
         messages().Show(loadmsg::kSaveFailed, kTitleError, MsgIcon::Warning);
     else
         messages().Show(loadmsg::kSaveDone, kTitleDone, MsgIcon::Information);

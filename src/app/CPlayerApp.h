@@ -35,9 +35,10 @@ public:
     explicit CPlayerApp(MessageSink* messages = nullptr);
     ~CPlayerApp() override;
 
-    // Start-up. `paths` are the command-line paths. Returns true when the program goes on
-    // into the event loop; false ends it, with exitCode() as the process status.
-    bool InitInstance(const QStringList& paths);
+    // Start-up. `paths` are the command-line paths as the raw bytes of argv (a file name
+    // need not be UTF-8). Returns true when the program goes on into the event loop; false
+    // ends it, with exitCode() as the process status.
+    bool InitInstance(const std::vector<std::string>& paths);
     int exitCode() const { return exitCode_; }
 
     // The close of the main frame: stop, unregister hotkeys, lastlist.m3u, window state,
@@ -48,9 +49,14 @@ public:
     void RequestQuit();
     bool quitRequested() const { return quitRequested_; }
     void SaveWindowState();
+    // A second start's paths, as they arrive from the event loop. Before the end of
+    // start-up they are queued (pendingPaths); later they are loaded, one hand-off after
+    // the other: one that arrives while another is being loaded (inside its message box)
+    // waits for it. Without paths nothing is loaded; the caller only raises the window.
+    void ReceiveHandOff(const std::vector<std::string>& paths);
     // The paths of a hand-off that arrived after start-up.
-    void LoadHandedPaths(const QStringList& paths);
-    void LoadStartList(bool commandLine, const QStringList& paths);
+    void LoadHandedPaths(const std::vector<std::string>& paths);
+    void LoadStartList(bool commandLine, const std::vector<std::string>& paths);
 
     // --- state --------------------------------------------------------------------------
     Settings settings;
@@ -93,12 +99,14 @@ public:
     void ReloadSkin();
 
 private:
-    bool RunSecondInstance(const QStringList& paths);
+    bool RunSecondInstance(const std::vector<std::string>& paths);
     void LoadPendingPaths();
     // Runs a modal dialog with the modal-dialog flag set around it.
     template <typename F>
     void Modal(F&& run);
 
+    std::vector<std::vector<std::string>> handOffQueue_;
+    bool loadingHandOff_ = false;
     int exitCode_ = 0;
     bool quitRequested_ = false;
     std::unique_ptr<MessageBoxSink> ownMessages_;

@@ -1,11 +1,12 @@
 #include "app/SingleInstance.h"
 
+#include "app/HandOffMessage.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QThread>
 
 #include <fcntl.h>
@@ -89,27 +90,30 @@ void SingleInstance::OnNewConnection() {
             socket->deleteLater();
             continue;
         }
-        auto buffer = std::make_shared<QByteArray>();
+        auto buffer = std::make_shared<std::string>();
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto onData = [this, socket, buffer]() {
-            buffer->append(socket->readAll());
-            int end = buffer->indexOf('\0');
-            if (end < 0) {
-                if (buffer->size() > 64 * 1024 * 1024) socket->abort();
+            const QByteArray chunk = socket->readAll();
+            buffer->append(chunk.constData(), static_cast<size_t>(chunk.size()));
+            std::vector<std::string> paths;
+            size_t used = 0;
+            switch (handoff::Parse(*buffer, paths, used)) {
+            case handoff::ParseStatus::Incomplete: return;
+            case handoff::ParseStatus::Bad:
+                buffer->clear();
+                socket->abort();
                 return;
+            case handoff::ParseStatus::Complete: break;
             }
-            QByteArray text = buffer->left(end);
             buffer->clear();
-            // Handling may run a message box; the sender may give up and the socket go
-            // away meanwhile.
-            // Only locals are used after the signal: this closure may be gone by then.
-            QPointer<QLocalSocket> alive(socket);
-            emit handOffReceived(text);
-            if (alive && alive->state() == QLocalSocket::ConnectedState) {
-                alive->write("\n", 1);
-                alive->flush();
-                alive->disconnectFromServer();
-            }
+            // Answer at once: the sender may end now. The paths are handled from the event
+            // loop, where a message box can run without this socket underneath it.
+            socket->write("\n", 1);
+            socket->flush();
+            socket->disconnectFromServer();
+            QMetaObject::invokeMethod(
+                this, [this, paths = std::move(paths)] { emit handOffReceived(paths); },
+                Qt::QueuedConnection);
         };
         connect(socket, &QLocalSocket::readyRead, socket, onData);
         if (socket->bytesAvailable() > 0) onData();
@@ -123,11 +127,10 @@ bool SingleInstance::Deliver(const QString& folder, const QByteArray& text, int 
         QLocalSocket socket;
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(intervalMs)) {
-            QByteArray data = text;
-            data.append('\0');
-            socket.write(data);
-            if (!socket.waitForBytesWritten(30000)) return false;
-            // The answer comes once the running instance has handled the paths.
+            socket.write(text);
+            while (socket.bytesToWrite() > 0)
+                if (!socket.waitForBytesWritten(30000)) return false;
+            // The answer comes once the running instance has taken the paths.
             socket.waitForReadyRead(kAnswerWaitMs);
             return true;
         }
@@ -137,19 +140,11 @@ bool SingleInstance::Deliver(const QString& folder, const QByteArray& text, int 
     return false;
 }
 
-QByteArray SingleInstance::BuildHandOffText(const QStringList& paths, const QString& workingDir) {
-    QByteArray text;
-    QDir base(workingDir);
-    for (const QString& p : paths) {
-        text += '|';
-        text += (QDir::isAbsolutePath(p) ? p : QDir::cleanPath(base.absoluteFilePath(p))).toUtf8();
-    }
-    return text;
-}
-
-QStringList SingleInstance::SplitHandOffText(const QByteArray& text) {
-    QStringList paths;
-    for (const QByteArray& piece : text.split('|'))
-        if (!piece.isEmpty()) paths << QString::fromUtf8(piece);
-    return paths;
+QByteArray SingleInstance::BuildHandOffText(const std::vector<std::string>& paths,
+                                            const std::string& workingDir) {
+    std::vector<std::string> absolute;
+    absolute.reserve(paths.size());
+    for (const std::string& p : paths) absolute.push_back(handoff::MakeAbsolute(p, workingDir));
+    const std::string message = handoff::Build(absolute);
+    return QByteArray(message.data(), static_cast<qsizetype>(message.size()));
 }

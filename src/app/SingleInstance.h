@@ -1,8 +1,11 @@
 #pragma once
 // One running instance per user. The first process takes a lock in a private runtime
 // folder (0700, owned by the user) and listens on a local socket (0600) there; a later
-// start finds the lock taken, sends its paths as "|path|path…" (UTF-8, zero-terminated)
-// to the socket and waits until the running instance has handled them.
+// start finds the lock taken, sends its paths to the socket as raw bytes (HandOffMessage.h)
+// and waits until the running instance has taken them. The running instance answers as
+// soon as the message is complete and handles the paths afterwards, from its event loop:
+// handling may open message boxes, and a box must never run inside the socket's handler
+// (the sender may go away and its socket be deleted meanwhile).
 //
 // Only processes of the same user can reach the socket: the folder admits nobody else,
 // and every connection's peer uid is checked before its text is read.
@@ -11,6 +14,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <string>
+#include <vector>
 
 class QLocalServer;
 
@@ -37,14 +43,14 @@ public:
     static bool Deliver(const QString& folder, const QByteArray& text, int tries = 200,
                         int intervalMs = 100);
 
-    // "|" + path for every path, in order (paths made absolute against `workingDir`).
-    static QByteArray BuildHandOffText(const QStringList& paths, const QString& workingDir);
-    // The paths of a hand-off text; empty pieces are skipped.
-    static QStringList SplitHandOffText(const QByteArray& text);
+    // The hand-off message for `paths` (raw bytes), each made absolute against `workingDir`.
+    static QByteArray BuildHandOffText(const std::vector<std::string>& paths,
+                                       const std::string& workingDir);
 
 signals:
-    // A hand-off arrived; the sender is answered once the connected slots returned.
-    void handOffReceived(const QByteArray& text);
+    // A hand-off arrived (possibly without paths). Emitted from the event loop after the
+    // sender was answered, never from inside the socket's handler.
+    void handOffReceived(const std::vector<std::string>& paths);
 
 private:
     void OnNewConnection();

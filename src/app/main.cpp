@@ -2,6 +2,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/CPlayerApp.h"
 
 int main(int argc, char** argv) {
@@ -17,8 +21,10 @@ int main(int argc, char** argv) {
     // The tray and hidden windows must not end the program: only "終了" or a close does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QStringList paths = QApplication::arguments();
-    paths.removeFirst();
+    // The paths as the bytes the shell passed: a file name need not be valid UTF-8, and
+    // QApplication::arguments() would replace such bytes. Qt has removed the options it
+    // took (-platform, …) from argv by now.
+    std::vector<std::string> paths(argv + std::min(argc, 1), argv + argc);
 
     int status = 0;
     {

@@ -18,6 +18,7 @@
 #include "dialogs/DialogCommon.h"
 #include "dialogs/FileAssociation.h"
 #include "mp3/CMp3Info.h"
+#include "mp3/Mp3Analyzer.h"
 #include "platform/Settings.h"
 #include "songlist/SongList.h"
 
@@ -59,6 +60,7 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     page2_->backup->setChecked(s.backup == 1);
     page2_->unsync->setChecked(s.unsync == 1);
     page2_->writeMode->setCurrentIndex(s.unicode < 5 ? s.unicode : -1);
+    page2_->legacy->setCurrentIndex(s.legacy < 3 ? s.legacy : 0);
     page2_->hotkeys->setChecked(s.hotkey.set == 1);
     page2_->mp3->setChecked(ctx_.mp3Associated == 1);
     page2_->m3u->setChecked(ctx_.m3uAssociated == 1);
@@ -219,6 +221,11 @@ void CSetDlg::ApplySettings() {
     if (unicode >= 0 && unicode != s.unicode) Store("unicode", unicode);
     const uint8_t unsync = page2_->unsync->isChecked() ? 1 : 0;
     if (unsync != s.unsync) Store("unsync", unsync);
+    const int legacy = page2_->legacy->currentIndex();
+    if (legacy >= 0 && legacy != s.legacy) {
+        Store("legacy", legacy);
+        SetLegacyPreference(LegacyCodepageFromSetting(s.legacy));
+    }
     const uint8_t hotkeys = page2_->hotkeys->isChecked() ? 1 : 0;
     if (hotkeys != s.hotkey.set) {
         StoreSetting(s, ctx_.iniPath, "hotkey", "set", hotkeys);

@@ -16,6 +16,10 @@ Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     unsync = new QCheckBox(QStringLiteral("ID3v2タグの新規編集時に非同期化を行う "), this);
     writeMode = new QComboBox(this);
     for (const char* m : dialogs::kWriteModeNames) writeMode->addItem(QString::fromUtf8(m));
+    legacy = new QComboBox(this);
+    for (const char* m : {"自動", "CP932", "Latin-1"}) legacy->addItem(QString::fromUtf8(m));
+    legacy->setToolTip(QStringLiteral("ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード\n"
+                                      "自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)"));
     hotkeys = new QCheckBox(QStringLiteral("有効"), this);
     hotkeySetup = new QPushButton(QStringLiteral("設定"), this);
     hotkeySetup->setAutoDefault(false);
@@ -29,6 +33,8 @@ Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     grid->addWidget(new QLabel(QStringLiteral("ID3v2タグ新規編集時のデフォルト書き込みモード"), this), row, 0);
     grid->addWidget(writeMode, row, 1, 1, 2);
     grid->addWidget(new QLabel(QString::fromUtf8(dialogs::kLegacyWriteModeNote), this), row++, 3);
+    grid->addWidget(new QLabel(QStringLiteral("旧形式のタグの文字コード"), this), row, 0);
+    grid->addWidget(legacy, row++, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("グローバルホットキー"), this), row, 0);
     grid->addWidget(hotkeys, row, 1);
     grid->addWidget(hotkeySetup, row++, 2);

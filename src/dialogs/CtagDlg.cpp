@@ -29,6 +29,7 @@
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/NameFormat.h"
 #include "mp3/TextCodec.h"
+#include "mp3/TagFields.h"
 #include "platform/IniFile.h"
 #include "platform/Settings.h"
 #include "playback/PlaybackController.h"
@@ -255,8 +256,8 @@ bool CtagDlg::LoadTagFile() {
     SelectTab(initialPage_ == 1 ? 1 : 0);
     pathEdit_->setCursorPosition(pathEdit_->text().size());
     if (record_.v2Version == 2)
-        ctx_.messages.Show("v2.2タグを読み込みました\nv2.2タグは編集できません（削除はできます）", kTitleConfirm,
-                           MsgIcon::Warning);
+        ctx_.messages.Show("v2.2タグを読み込みました\n編集して更新すると、書き込みモードのID3v2タグに置き換えます（削除もできます）",
+                           kTitleConfirm, MsgIcon::Warning);
     if (record_.v2UnsupportedFlags == 1)
         ctx_.messages.Show("未対応のフラグが設定されています\nID3v2タグの編集は行えません", kTitleError, MsgIcon::Warning);
     return true;
@@ -269,7 +270,9 @@ bool CtagDlg::FillFromRecord() {
         CMp3Info fresh;
         if (ctx_.settings.v1genre == 1) fresh.v1Genre = CMp3Info::kV1GenreNone;
         fresh.path = path_;
-        if (AnalyzeFile(fresh, path_, TagReadLevel::Full) != AnalyzeResult::Ok) return false;
+        if (AnalyzeFile(fresh, path_, TagReadLevel::Full, LegacyCodepageFromSetting(ctx_.settings.legacy)) !=
+            AnalyzeResult::Ok)
+            return false;
         record_ = fresh;
     }
     v2_->record = record_;
@@ -310,7 +313,7 @@ bool CtagDlg::FillFromRecord() {
     v2_->GenreListUnavailable = genreListFailed_ ? 1 : 0;
     v1_->SetPresent(record_.hasV1);
     v2_->SetPresent(record_.hasV2);
-    v2_->writeMode->setEnabled(record_.hasV2 == 0);
+    v2_->writeMode->setEnabled(record_.hasV2 == 0 || record_.v2Version == 2);
     v2_->ShowFileTag(record_);
     return true;
 }
@@ -341,10 +344,10 @@ void CtagDlg::SelectGenres() {
         // Without a usable list the extra item is the box's last item.
         return index == extra && hasExtra ? box->count() - 1 : index;
     };
-    if (!v1_->hold[Cv1tagDlg::kHoldGenre]->isChecked())
-        v1_->genre->setCurrentIndex(indexIn(v1_->genre, sel.v1Index, v1HasExtra_));
-    if (!v2_->hold[Cv2tagDlg::kHoldGenre]->isChecked())
-        v2_->genre->setCurrentIndex(indexIn(v2_->genre, sel.v2Index, v2HasExtra_));
+    v1GenreLoaded_ = indexIn(v1_->genre, sel.v1Index, v1HasExtra_);
+    v2GenreLoaded_ = indexIn(v2_->genre, sel.v2Index, v2HasExtra_);
+    if (!v1_->hold[Cv1tagDlg::kHoldGenre]->isChecked()) v1_->genre->setCurrentIndex(v1GenreLoaded_);
+    if (!v2_->hold[Cv2tagDlg::kHoldGenre]->isChecked()) v2_->genre->setCurrentIndex(v2GenreLoaded_);
 }
 
 void CtagDlg::SelectTab(int index) {
@@ -610,44 +613,131 @@ std::string CtagDlg::ExpandNameFormat(const std::string& pattern) {
     return ::ExpandNameFormat(pattern, shown);
 }
 
-bool CtagDlg::MakeBackup() {
-    // Copy beside the target, then rename over it: an older backup is replaced whole.
-    const fs::path target = fs::path(ctx_.dataFolder) / "backup.mp3";
-    const fs::path temp = fs::path(ctx_.dataFolder) / ".backup.mp3.tmp";
-    std::error_code ec;
-    fs::copy_file(path_, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        ctx_.messages.Show("バックアップファイルの保存に失敗しました\nID3v2タグの編集を中止します", kTitleError,
-                           MsgIcon::Warning);
-        return false;
-    }
-    return true;
-}
+namespace {
 
-void CtagDlg::RenameStep() {
-    const std::string pattern = S(nameEdit_->text());
-    if (pattern.empty()) {
-        ctx_.messages.Show(kRenameEmptyMessage, kTitleError, MsgIcon::Information);
-        return;
+// The player's side of the tag update: the song being edited, when it is the one playing,
+// is stopped before the file changes and played again from where it was afterwards.
+class EditorPlayer : public tagupdate::TagUpdatePlayer {
+public:
+    EditorPlayer(TagEditorContext& ctx, int32_t listIndex) : ctx_(ctx), listIndex_(listIndex) {}
+
+    void Release() override {
+        if (ctx_.list.currentIndex != listIndex_) return;
+        savedPositionMs_ = ctx_.player.SavePlayback();
+        savedState_ = ctx_.player.playState;
+        ctx_.player.StopAndClose();
+        stopped_ = true;
     }
-    const std::string name = ExpandNameFormat(pattern);
-    const std::string newPath = RenamedPath(path_, name);
-    if (newPath != path_ &&
-        ctx_.messages.Show(kRenameConfirmMessage, kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok) {
-        std::string renamed;
-        const RenameResult result = RenameSongFile(path_, name, renamed);
-        if (result == RenameResult::Ok) {
-            ctx_.list.songPaths[static_cast<size_t>(listIndex_)] = renamed;
-            path_ = renamed;
-            pathEdit_->setText(Q(path_));
-            ctx_.messages.Show(kRenameDoneMessage, kTitleDone, MsgIcon::Information);
+
+    void Reacquire(const std::string& path, const CMp3Info* reread) override {
+        const auto index = static_cast<size_t>(listIndex_);
+        ctx_.list.songPaths[index] = path;
+        if (!reread) return;
+        ctx_.list.songTexts[index] = BuildSongText(*reread, ctx_.list.musicinfo(), ctx_.list.musicinfoFlags());
+        if (!stopped_) return;
+        if (ctx_.player.PlayIndex(listIndex_) != 0) {
+            ctx_.player.failedTries = 1;
+            ctx_.player.NextSong();
         } else {
-            ctx_.messages.Show(RenameResultMessage(result), kTitleError, MsgIcon::Warning);
+            ctx_.player.RestorePlayback(savedPositionMs_, savedState_);
         }
     }
-    nameEdit_->setText(Q(pattern));
+
+private:
+    TagEditorContext& ctx_;
+    int32_t listIndex_;
+    bool stopped_ = false;
+    uint64_t savedPositionMs_ = 0;
+    uint8_t savedState_ = 0;
+};
+
+bool Confirm(MessageSink& messages, const char* text) {
+    return messages.Show(text, kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
+}
+
+}  // namespace
+
+tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
+    using tagfields::Bit;
+    using tagupdate::TagAction;
+    tagupdate::TagUpdateRequest request;
+    request.path = path_;
+    request.fields = record_;
+    StorePage(1, request.fields);
+    StorePage(2, request.fields);
+    request.mode = static_cast<Id3v2WriteMode>(std::max(0, v2_->writeMode->currentIndex()));
+    request.unsync = ctx_.settings.unsync == 1;
+    request.legacy = LegacyCodepageFromSetting(ctx_.settings.legacy);
+    if (ctx_.settings.backup == 1) request.backupPath = (fs::path(ctx_.dataFolder) / "backup.mp3").string();
+
+    // A field counts as changed when its box no longer shows the text it was loaded with;
+    // a genre when its selection moved (the box's text for a multi-value genre differs from
+    // the frame's even when nobody touched it).
+    request.v2Changed = tagfields::ChangedV2Fields(record_, request.fields) & ~Bit(tagfields::V2Field::Genre);
+    if (v2_->genre->currentIndex() != v2GenreLoaded_) request.v2Changed |= Bit(tagfields::V2Field::Genre);
+    request.v1Changed = tagfields::ChangedV1Fields(record_, request.fields) & ~Bit(tagfields::V1Field::Genre);
+    if (v1_->genre->currentIndex() != v1GenreLoaded_) request.v1Changed |= Bit(tagfields::V1Field::Genre);
+
+    // ID3v2
+    if (record_.hasV2 == 1 && !v2_->present->isChecked()) {
+        // Deleting is possible whatever the tag's flags or version.
+        if (Confirm(ctx_.messages, "ID3v2タグを削除しますか？")) request.v2 = TagAction::Delete;
+    } else if (v2_->present->isChecked() && (record_.hasV2 == 0 || request.v2Changed != 0)) {
+        request.v2 = TagAction::Write;
+        if (record_.hasV2 == 1 && record_.v2Version == 2) {
+            if (Confirm(ctx_.messages, "v2.2タグを書き込みモードのID3v2タグに置き換えますか？\n"
+                                       "v2.2タグの画像などの他の情報は引き継がれません")) {
+                request.replaceV22 = true;
+                request.v2Changed = tagfields::kAllV2Fields;
+            } else {
+                request.v2 = TagAction::Keep;
+            }
+        }
+    }
+    // ID3v1 (no backup copy for it)
+    if (record_.hasV1 == 1 && !v1_->present->isChecked()) {
+        if (Confirm(ctx_.messages, "ID3v1タグを削除しますか？")) request.v1 = TagAction::Delete;
+    } else if (v1_->present->isChecked() && (record_.hasV1 == 0 || request.v1Changed != 0)) {
+        request.v1 = TagAction::Write;
+    }
+    // The file name
+    const std::string pattern = S(nameEdit_->text());
+    if (!pattern.empty()) {
+        const std::string name = ExpandNameFormat(pattern);
+        // A name that expands to nothing or holds a forbidden character is tried too, so
+        // that its message is shown.
+        if ((name.empty() || RenamedPath(path_, name) != path_) && Confirm(ctx_.messages, kRenameConfirmMessage)) {
+            request.rename = true;
+            request.newName = name;
+        }
+    }
+    return request;
+}
+
+void CtagDlg::ShowUpdateResult(const tagupdate::TagUpdateRequest& request, const tagupdate::TagUpdateResult& result) {
+    if (result.v2Refusal != tagupdate::V2Refusal::None) {
+        ctx_.messages.Show(tagupdate::V2RefusalMessage(result.v2Refusal), kTitleError, MsgIcon::Warning);
+    } else if (result.v2Attempted && result.v2 != Id3v2WriteResult::Ok) {
+        ctx_.messages.Show(Id3v2WriteResultMessage(result.v2), kTitleError, MsgIcon::Warning);
+    }
+    if (result.v1Attempted && result.v1 != Id3v1WriteResult::Ok) {
+        ctx_.messages.Show(request.v1 == tagupdate::TagAction::Delete ? kId3v1DeleteFailedMessage
+                                                                       : kId3v1WriteFailedMessage,
+                           kTitleError, MsgIcon::Warning);
+    }
+    if (S(nameEdit_->text()).empty()) {
+        ctx_.messages.Show(kRenameEmptyMessage, kTitleError, MsgIcon::Information);
+    } else if (result.renameAttempted) {
+        if (result.rename == RenameResult::Ok) {
+            ctx_.messages.Show(kRenameDoneMessage, kTitleDone, MsgIcon::Information);
+        } else {
+            ctx_.messages.Show(RenameResultMessage(result.rename), kTitleError, MsgIcon::Warning);
+        }
+    }
+    if (result.rereadFailed) {
+        ctx_.messages.Show("今回の編集でファイルが破損した可能性があります\nファイルを確認してください", kTitleError,
+                           MsgIcon::Information);
+    }
 }
 
 void CtagDlg::UpdateTags() {
@@ -656,63 +746,17 @@ void CtagDlg::UpdateTags() {
         return;
     }
     focusedField = 0;
-    bool stoppedForWrite = false;
-    uint64_t savedPositionMs = 0;
-    uint8_t savedState = 0;
-    if (ctx_.list.currentIndex == listIndex_) {
-        savedPositionMs = ctx_.player.SavePlayback();
-        savedState = ctx_.player.playState;
-        ctx_.player.StopAndClose();
-        stoppedForWrite = true;
-    }
+    const std::string pattern = S(nameEdit_->text());
+    // Every question is asked before the file is touched; the writes then run in one go.
+    tagupdate::TagUpdateRequest request = BuildRequest();
+    EditorPlayer player(ctx_, listIndex_);
+    const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request, &player);
+    path_ = result.path;
+    pathEdit_->setText(Q(path_));
+    record_ = result.after;
     record_.path = path_;
-    const auto mode = static_cast<Id3v2WriteMode>(std::max(0, v2_->writeMode->currentIndex()));
-    const bool unsync = ctx_.settings.unsync == 1;
-    auto reportV2 = [this](Id3v2WriteResult r) {
-        if (r != Id3v2WriteResult::Ok) ctx_.messages.Show(Id3v2WriteResultMessage(r), kTitleError, MsgIcon::Warning);
-    };
-    // ID3v2
-    if (record_.hasV2 == 1 && !v2_->present->isChecked() && record_.v2UnsupportedFlags == 0) {
-        if (ctx_.messages.Show("ID3v2タグを削除しますか？", kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) ==
-            MsgAnswer::Ok) {
-            if (ctx_.settings.backup != 1 || MakeBackup()) reportV2(WriteId3v2(record_, true, Id3v2WriteMode::V23, unsync));
-        }
-    } else if (v2_->present->isChecked() && record_.v2Version != 2 && record_.v2UnsupportedFlags == 0) {
-        if (ctx_.settings.backup != 1 || MakeBackup()) {
-            StorePage(2, record_);
-            reportV2(WriteId3v2(record_, false, mode, unsync));
-        }
-    }
-    // ID3v1 (no backup copy for it)
-    if (record_.hasV1 == 1 && !v1_->present->isChecked()) {
-        if (ctx_.messages.Show("ID3v1タグを削除しますか？", kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) ==
-                MsgAnswer::Ok &&
-            WriteId3v1(record_, true) != Id3v1WriteResult::Ok)
-            ctx_.messages.Show(kId3v1DeleteFailedMessage, kTitleError, MsgIcon::Warning);
-    } else if (v1_->present->isChecked()) {
-        StorePage(1, record_);
-        if (WriteId3v1(record_, false) != Id3v1WriteResult::Ok)
-            ctx_.messages.Show(kId3v1WriteFailedMessage, kTitleError, MsgIcon::Warning);
-    }
-    RenameStep();
-    // Refresh the list line and give the player its song back.
-    record_.Reset();
-    record_.path = path_;
-    if (AnalyzeFile(record_, path_, TagReadLevel::Basic) != AnalyzeResult::Ok) {
-        ctx_.messages.Show("今回の編集でファイルが破損した可能性があります\nファイルを確認してください", kTitleError,
-                           MsgIcon::Information);
-    } else {
-        ctx_.list.songTexts[static_cast<size_t>(listIndex_)] =
-            BuildSongText(record_, ctx_.list.musicinfo(), ctx_.list.musicinfoFlags());
-        if (stoppedForWrite) {
-            if (ctx_.player.PlayIndex(listIndex_) != 0) {
-                ctx_.player.failedTries = 1;
-                ctx_.player.NextSong();
-            } else {
-                ctx_.player.RestorePlayback(savedPositionMs, savedState);
-            }
-        }
-    }
+    ShowUpdateResult(request, result);
+    nameEdit_->setText(Q(pattern));
     if (continuousMode_) {
         if (autoTrack_->isChecked() && autoTrackCounter_ < 255) ++autoTrackCounter_;
         NextFile();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mp3/CMp3Info.h"
+#include "tagupdate/TagUpdate.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -100,8 +101,9 @@ private:
     void SelectGenres();
     void ApplyHoldRule();
     void SetCaption();
-    bool MakeBackup();
-    void RenameStep();
+    // The tag update "更新" asks for: the changed fields and the answers to its questions.
+    tagupdate::TagUpdateRequest BuildRequest();
+    void ShowUpdateResult(const tagupdate::TagUpdateRequest& request, const tagupdate::TagUpdateResult& result);
     void CopyGenreSelection(bool v1ToV2);
 
     TagEditorContext ctx_;
@@ -127,6 +129,9 @@ private:
     std::vector<std::string> genreCodes_;
     bool v1HasExtra_ = false;
     bool v2HasExtra_ = false;
+    // The genre boxes' selections for the file's own genres (a different one is a change).
+    int v1GenreLoaded_ = -1;
+    int v2GenreLoaded_ = -1;
     CMp3Info record_;
     bool initialized_ = false;
     bool closed_ = false;

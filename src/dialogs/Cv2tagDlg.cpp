@@ -114,7 +114,9 @@ void Cv2tagDlg::SetPresent(int state) {
         return;
     }
     present->setChecked(state == 1);
-    const bool on = state == 1 && record.v2Version != 2 && record.v2UnsupportedFlags == 0;
+    // A v2.2 tag is edited into a replacement tag (the editor asks first); a tag whose frame
+    // flags cannot be kept is read only.
+    const bool on = state == 1 && record.v2UnsupportedFlags == 0;
     for (int code = kFocusTitle; code <= kFocusEncodedBy; ++code) FieldWidget(code)->setEnabled(on);
     if (!GenreListUnavailable) genre->setEnabled(on);
     else genre->setEnabled(false);

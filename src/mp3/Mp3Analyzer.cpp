@@ -1,11 +1,13 @@
 #include "mp3/Mp3Analyzer.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <span>
@@ -34,6 +36,29 @@ constexpr size_t kSideInfoMpeg2Mono = 9, kSideInfoMpeg2 = 17;
 constexpr size_t kXingBytes = 12;  // "Xing"/"Info", flags, frame count
 constexpr uint32_t kXingFrameCountFlag = 0x1;
 constexpr size_t kId3v1Size = 128;
+
+// Fraunhofer's VBRI header: always 32 bytes after the frame header; "VBRI", version,
+// delay, quality (2 bytes each), byte count, frame count (4 bytes each, big-endian), ...
+constexpr size_t kVbriOffset = 4 + 32;
+constexpr size_t kVbriFrameCountAt = 14;
+constexpr size_t kVbriBytes = kVbriFrameCountAt + 4;
+
+// The largest Layer III frame: 320 kbit/s at 32000 Hz, with padding.
+constexpr size_t kMaxFrameBytes = 144000 * 320 / 32000 + 1;
+
+// APEv2 header and footer: "APETAGEX", version, size of items and footer, item count,
+// flags (bit 31: the tag has a header), 8 reserved bytes; numbers little-endian.
+constexpr size_t kApeFooterBytes = 32;
+constexpr uint32_t kApeHasHeader = 0x80000000u;
+// Lyrics3v2: "LYRICSBEGIN", fields, the size of both as 6 digits, "LYRICS200".
+constexpr size_t kLyrics3EndBytes = 6 + 9;
+
+// Frames walked at the start and in the middle of a stream without a VBR header before
+// it is taken for CBR.
+constexpr size_t kCbrProbeFrames = 16;
+// How many times a walk looks for the stream again after a damaged frame, and how far.
+constexpr int kWalkResyncs = 8;
+constexpr size_t kResyncWindow = 4096;
 constexpr uint8_t kV22Compression = 0x40;  // v2.2 tag header flag: frames compressed, unreadable
 
 // A window [offset, offset + length) of another source.
@@ -53,20 +78,29 @@ private:
 };
 
 // An open file; its first kPrefixBytes are read once, since the tag header, a small tag
-// and the first frame usually all lie there.
+// and the first frame usually all lie there, and so are its last kSuffixBytes, which hold
+// the ID3v1 tag and the ends of the APEv2 and Lyrics3v2 blocks before it.
 class FileSource : public ByteSource {
 public:
     static constexpr size_t kPrefixBytes = 8192;
+    static constexpr size_t kSuffixBytes = 256;
 
     FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {
         prefix_.resize(std::min<uint64_t>(size, kPrefixBytes));
         if (!PreadAll(0, prefix_.data(), prefix_.size())) prefix_.clear();
+        suffix_.resize(std::min<uint64_t>(size - prefix_.size(), kSuffixBytes));
+        suffixStart_ = size - suffix_.size();
+        if (!PreadAll(suffixStart_, suffix_.data(), suffix_.size())) suffix_.clear(), suffixStart_ = size;
     }
     size_t size() const override { return size_t(size_); }
     bool ReadAt(size_t offset, size_t n, std::string& out) const override {
         if (offset > size_ || n > size_ - offset) return false;
         if (offset + n <= prefix_.size()) {
             out.assign(prefix_, offset, n);
+            return true;
+        }
+        if (offset >= suffixStart_) {
+            out.assign(suffix_, size_t(offset - suffixStart_), n);
             return true;
         }
         out.resize(n);
@@ -87,6 +121,8 @@ private:
     int fd_;
     uint64_t size_;
     std::string prefix_;
+    std::string suffix_;
+    uint64_t suffixStart_ = 0;
 };
 
 // ID3v1 field: trailing spaces become zeros, then the bytes up to the first zero.
@@ -97,6 +133,142 @@ std::string_view Id3v1Field(std::string_view field) {
     const size_t zero = field.find('\0');
     if (zero != std::string_view::npos) field = field.substr(0, zero);
     return field;
+}
+
+uint32_t DecodeLittleEndian32(const unsigned char* b) {
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+// Some taggers put a new ID3v2 tag in front of the old one instead of replacing it: the
+// audio starts after every tag that directly follows the first.
+uint64_t SkipFollowingId3v2Tags(const ByteSource& file, uint64_t pos) {
+    std::string bytes;
+    for (int i = 0; i < 16 && file.ReadAt(size_t(pos), id3v2::kHeaderSize, bytes); ++i) {
+        const std::optional<id3v2::TagHeader> tag = id3v2::ParseTagHeader(bytes);
+        if (!tag) break;
+        pos += tag->totalSize();
+    }
+    return pos;
+}
+
+// The end of the audio: the file's end less the ID3v1 tag and the APEv2 and Lyrics3v2
+// blocks before it, which some players count as audio. last128 receives the ID3v1 tag.
+uint64_t AudioEnd(const ByteSource& file, uint64_t audioStart, std::string& last128, bool& hasId3v1) {
+    uint64_t end = file.size();
+    hasId3v1 = end >= kId3v1Size + audioStart && file.ReadAt(size_t(end - kId3v1Size), kId3v1Size, last128) &&
+               last128.compare(0, 3, "TAG") == 0;
+    if (hasId3v1) end -= kId3v1Size;
+    std::string b;
+    for (int blocks = 0; blocks < 4; ++blocks) {
+        if (end >= audioStart + kApeFooterBytes && file.ReadAt(size_t(end - kApeFooterBytes), kApeFooterBytes, b) &&
+            b.compare(0, 8, "APETAGEX") == 0) {
+            const uint64_t size = DecodeLittleEndian32(Bytes(b) + 12);
+            const bool hasHeader = DecodeLittleEndian32(Bytes(b) + 20) & kApeHasHeader;
+            const uint64_t whole = size + (hasHeader ? kApeFooterBytes : 0);
+            if (size < kApeFooterBytes || whole > end - audioStart) break;
+            std::string header;
+            if (hasHeader && (!file.ReadAt(size_t(end - whole), 8, header) || header != "APETAGEX")) break;
+            end -= whole;
+            continue;
+        }
+        if (end >= audioStart + kLyrics3EndBytes && file.ReadAt(size_t(end - kLyrics3EndBytes), kLyrics3EndBytes, b) &&
+            b.compare(6, 9, "LYRICS200") == 0 &&
+            std::all_of(b.begin(), b.begin() + 6, [](char c) { return c >= '0' && c <= '9'; })) {
+            const uint64_t whole = std::stoul(b.substr(0, 6)) + kLyrics3EndBytes;
+            std::string begin;
+            if (whole > end - audioStart || !file.ReadAt(size_t(end - whole), 11, begin) || begin != "LYRICSBEGIN") break;
+            end -= whole;
+            continue;
+        }
+        break;
+    }
+    return end;
+}
+
+// Whether the Layer III frame at pos of the stream is followed by a frame header of the same
+// stream, or by the end of the audio (which leaves nothing to check).
+bool FollowedByFrame(const ByteSource& file, uint64_t pos, uint64_t audioEnd, const unsigned char* header) {
+    const size_t bytes = DecodeMpegHeader(header).frameBytes();
+    if (bytes == 0) return true;  // free format: no size to look at
+    const uint64_t next = pos + bytes;
+    if (next + 4 > audioEnd) return true;
+    std::string b;
+    return file.ReadAt(size_t(next), 4, b) && IsFrameSync(Bytes(b)) && SameStream(header, Bytes(b));
+}
+
+struct Walk {
+    uint64_t frames = 0;
+    uint64_t bytes = 0;  // the frames' bytes
+    bool bitrateChanged = false;
+    bool reachedEnd = false;
+};
+
+// Walks the frame headers of one stream from start (a frame header, first) for at most
+// maxFrames frames or up to end, reading 4 bytes a frame. After a damaged frame it looks
+// for the stream again in the next kResyncWindow bytes (a frame there must be followed by
+// another), a few times.
+Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsigned char* first,
+                uint64_t maxFrames) {
+    Walk walk;
+    const uint16_t firstBitrate = DecodeMpegHeader(first).bitrate;
+    uint64_t pos = start;
+    int resyncs = 0;
+    std::string b;
+    while (walk.frames < maxFrames) {
+        if (pos + 4 > end) {
+            walk.reachedEnd = true;
+            break;
+        }
+        if (!file.ReadAt(size_t(pos), 4, b)) break;
+        const unsigned char* h = Bytes(b);
+        const MpegFrameHeader frame = IsFrameSync(h) && SameStream(first, h) ? DecodeMpegHeader(h) : MpegFrameHeader{};
+        const size_t bytes = frame.frameBytes();
+        if (bytes == 0) {
+            if (++resyncs > kWalkResyncs) break;
+            std::string window;
+            const size_t n = size_t(std::min<uint64_t>(kResyncWindow, end - pos));
+            if (!file.ReadAt(size_t(pos), n, window)) break;
+            size_t k = 1;
+            for (; k + 4 <= n; ++k) {
+                const unsigned char* c = Bytes(window) + k;
+                if (IsFrameSync(c) && SameStream(first, c) && FollowedByFrame(file, pos + k, end, c)) break;
+            }
+            if (k + 4 > n) break;
+            pos += k;
+            continue;
+        }
+        if (frame.bitrate != firstBitrate) walk.bitrateChanged = true;
+        ++walk.frames;
+        walk.bytes += bytes;
+        pos += bytes;
+    }
+    return walk;
+}
+
+// Whether a stream without a VBR header changes its bitrate: its first frames, or some
+// frames in the middle of it, differ from the first frame. VBR encoders often start with
+// many frames of one bitrate (silence), hence the second look.
+bool LooksVbr(const ByteSource& file, uint64_t start, uint64_t end, const unsigned char* first) {
+    if (end <= start) return false;
+    // Each look reads one window and walks it in memory.
+    constexpr size_t kProbeBytes = kCbrProbeFrames * kMaxFrameBytes + 4;
+    std::string atStart, atMiddle;
+    const size_t startBytes = size_t(std::min<uint64_t>(kProbeBytes, end - start));
+    if (!file.ReadAt(size_t(start), startBytes, atStart)) return false;
+    if (WalkFrames(id3v2::MemorySource(atStart), 0, startBytes, first, kCbrProbeFrames).bitrateChanged) return true;
+
+    const uint64_t middle = start + (end - start) / 2;
+    const size_t middleBytes = size_t(std::min<uint64_t>(kResyncWindow + kProbeBytes, end - middle));
+    if (!file.ReadAt(size_t(middle), middleBytes, atMiddle)) return false;
+    const id3v2::MemorySource window(atMiddle);
+    for (size_t k = 0; k + 4 <= std::min(middleBytes, kResyncWindow); ++k) {
+        const unsigned char* c = Bytes(atMiddle) + k;
+        if (IsFrameSync(c) && SameStream(first, c) && FollowedByFrame(window, k, middleBytes, c)) {
+            if (DecodeMpegHeader(c).bitrate != DecodeMpegHeader(first).bitrate) return true;
+            return WalkFrames(window, k, middleBytes, c, kCbrProbeFrames).bitrateChanged;
+        }
+    }
+    return false;
 }
 
 // The code page of one tag's legacy texts: the forced one, or what the texts show.
@@ -126,6 +298,17 @@ size_t MpegFrameHeader::xingOffset() const {
     return 4 + sideInfo;
 }
 
+size_t MpegFrameHeader::frameBytes() const {
+    if (bitrate == 0 || sampleRate == 0 || layer != 3) return 0;
+    const uint32_t factor = mpegVersion == 1 ? 144000 : 72000;
+    return size_t(factor * bitrate / sampleRate) + padding;
+}
+
+bool SameStream(const unsigned char* a, const unsigned char* b) {
+    // b1: version and layer bits (the protection bit may differ); b2: the sampling index.
+    return (a[1] & 0xFE) == (b[1] & 0xFE) && (a[2] & 0x0C) == (b[2] & 0x0C);
+}
+
 bool IsFrameSync(const unsigned char* b) {
     return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && (b[2] >> 4) != 15 && ((b[2] >> 2) & 3) != 3;
 }
@@ -148,6 +331,7 @@ MpegFrameHeader DecodeMpegHeader(const unsigned char* b) {
         const unsigned divisor = h.mpegVersion == 1 ? 1 : h.mpegVersion == 2 ? 2 : 4;
         h.sampleRate = uint16_t(kSampleRatesMpeg1[rateIndex] / divisor);
     }
+    h.padding = (b[2] >> 1) & 1;
     h.channelMode = b[3] >> 6;
     h.copyrightBit = (b[3] >> 3) & 1;
     h.originalBit = (b[3] >> 2) & 1;
@@ -231,32 +415,46 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
 
     std::optional<id3v2::TagHeader> tag;
     if (file.ReadAt(0, id3v2::kHeaderSize, bytes)) tag = id3v2::ParseTagHeader(bytes);
-    size_t audioStart = 0;
+    uint64_t audioStart = 0;
     if (tag) {
         info.v2Version = tag->version;
         if (tag->unsync()) info.v2Unsync = 1;
         info.v2TagSize = tag->totalSize();
-        audioStart = info.v2TagSize;
+        audioStart = SkipFollowingId3v2Tags(file, info.v2TagSize);
     }
+    if (audioStart >= fileSize) return AnalyzeResult::NotMpeg;
+    std::string last128;
+    bool hasId3v1 = false;
+    const uint64_t audioEnd = AudioEnd(file, audioStart, last128, hasId3v1);
 
     // Frame search: the first of kFrameSearchPositions positions that holds a frame sync
-    // decides. Enough bytes are read to also cover the Xing header of a frame found last.
-    const size_t wanted = kFrameSearchPositions - 1 + 4 + kSideInfoMpeg1 + 2 + kXingBytes;
-    if (audioStart >= fileSize) return AnalyzeResult::NotMpeg;
-    const size_t available = std::min<uint64_t>(wanted, fileSize - audioStart);
-    if (!file.ReadAt(audioStart, available, bytes)) return AnalyzeResult::NotMpeg;
-    const unsigned char* head = Bytes(bytes);
+    // followed by the next frame header decides; a sync at the first position without one
+    // is taken when no other position qualifies. Enough bytes are read to also cover the
+    // next header and the VBR header of a frame found last.
+    const size_t wanted = kFrameSearchPositions - 1 + std::max(kMaxFrameBytes + 4, kVbriOffset + kVbriBytes);
+    const size_t available = size_t(std::min<uint64_t>(wanted, fileSize - audioStart));
+    if (!file.ReadAt(size_t(audioStart), available, bytes)) return AnalyzeResult::NotMpeg;
+    const id3v2::MemorySource head(bytes);
+    const unsigned char* headBytes = Bytes(bytes);
+    const uint64_t searchEnd = std::min<uint64_t>(audioEnd - std::min(audioEnd, audioStart), available);
     size_t framePos = 0;
     bool found = false;
     for (; framePos < kFrameSearchPositions && framePos + 4 <= available; ++framePos) {
-        if (IsFrameSync(head + framePos)) {
+        const unsigned char* at = headBytes + framePos;
+        // Junk before the audio may hold a sync pattern: only a Layer III frame followed by
+        // the next one counts.
+        if (IsFrameSync(at) && DecodeMpegHeader(at).layer == 3 && FollowedByFrame(head, framePos, searchEnd, at)) {
             found = true;
             break;
         }
     }
-    if (!found) return AnalyzeResult::NotMpeg;
+    if (!found) {
+        // A lone frame (or another layer) right at the start of the audio.
+        if (available < 4 || !IsFrameSync(headBytes)) return AnalyzeResult::NotMpeg;
+        framePos = 0;
+    }
 
-    const MpegFrameHeader frame = DecodeMpegHeader(head + framePos);
+    const MpegFrameHeader frame = DecodeMpegHeader(headBytes + framePos);
     info.mpegVersion = frame.mpegVersion;
     if (frame.layer != 3) return AnalyzeResult::NotMpeg;
     info.bitrate = frame.bitrate;
@@ -274,26 +472,40 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
         if (isVbrTag(afterCrc)) xing = afterCrc;
     }
     uint32_t frameCount = 0;
-    if (xing.substr(0, 4) == "Xing") {
+    const bool xingHeader = xing.substr(0, 4) == "Xing";
+    const bool infoHeader = xing.substr(0, 4) == "Info";
+    if (xingHeader) {
         if (id3v2::DecodeBigEndian32(Bytes(xing) + 4) & kXingFrameCountFlag) {
             frameCount = id3v2::DecodeBigEndian32(Bytes(xing) + 8);
         }
-    } else if (xing.substr(0, 4) == "Info" && frame.bitrate == 320) {
+    } else if (infoHeader && frame.bitrate == 320) {
         info.infoFrame320 = 1;
     }
+    const size_t vbriPos = framePos + kVbriOffset;
+    const bool vbriHeader = !xingHeader && !infoHeader && vbriPos + kVbriBytes <= available &&
+                            std::string_view(bytes.data() + vbriPos, 4) == "VBRI";
+    if (vbriHeader) frameCount = id3v2::DecodeBigEndian32(headBytes + vbriPos + kVbriFrameCountAt);
 
     info.fileSize = fileSize;
-    std::string last128;
-    const bool hasId3v1 = fileSize >= kId3v1Size + audioStart &&
-                          file.ReadAt(size_t(fileSize - kId3v1Size), kId3v1Size, last128) &&
-                          last128.compare(0, 3, "TAG") == 0;
+    const uint64_t firstFrame = audioStart + framePos;
+    const uint64_t audioBytes = audioEnd > firstFrame ? audioEnd - firstFrame : 0;
+    const unsigned char* firstHeader = headBytes + framePos;
 
     uint64_t seconds = 0;
     if (frameCount != 0 && frame.sampleRate != 0) {
         seconds = uint64_t(frameCount) * frame.samplesPerFrame() / frame.sampleRate;
         info.bitrate = CMp3Info::kVbrBitrate;
+    } else if (frame.frameBytes() != 0 && !infoHeader &&
+               (xingHeader || vbriHeader || LooksVbr(file, firstFrame, audioEnd, firstHeader))) {
+        // A VBR stream whose length no header gives: count its frames.
+        const Walk walk = WalkFrames(file, firstFrame, audioEnd, firstHeader, kMaxWalkedFrames);
+        uint64_t frames = walk.frames;
+        if (!walk.reachedEnd && walk.frames == kMaxWalkedFrames && walk.bytes != 0) {
+            frames = frames * audioBytes / walk.bytes;  // the rest at the walked frames' mean size
+        }
+        seconds = frames * frame.samplesPerFrame() / frame.sampleRate;
+        if (walk.bitrateChanged) info.bitrate = CMp3Info::kVbrBitrate;
     } else if (frame.bitrate != 0) {
-        const uint64_t audioBytes = fileSize - audioStart - (hasId3v1 ? kId3v1Size : 0);
         seconds = audioBytes * 8 / (uint64_t(frame.bitrate) * 1000);
     }
     info.lengthSeconds = uint32_t(std::min<uint64_t>(seconds, std::numeric_limits<uint32_t>::max()));
@@ -309,6 +521,22 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
     }
     return AnalyzeResult::Ok;
 }
+
+namespace {
+std::atomic<text::LegacyCodepage> gLegacyPreference{text::LegacyCodepage::Auto};
+}  // namespace
+
+text::LegacyCodepage LegacyCodepageFromSetting(uint8_t value) {
+    switch (value) {
+        case 1: return text::LegacyCodepage::Cp932;
+        case 2: return text::LegacyCodepage::Latin1;
+        default: return text::LegacyCodepage::Auto;
+    }
+}
+
+void SetLegacyPreference(text::LegacyCodepage legacy) { gLegacyPreference.store(legacy, std::memory_order_relaxed); }
+
+text::LegacyCodepage LegacyPreference() { return gLegacyPreference.load(std::memory_order_relaxed); }
 
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy) {

@@ -1,8 +1,18 @@
 #pragma once
 // AnalyzeFile: the one way to fill a CMp3Info from a file. It notes the ID3v2 tag at the
-// start, decodes the first MPEG audio Layer III frame header and a Xing/"Info" header in
-// that frame, computes the playing time, and (by level) reads the ID3v2 frames and the
-// ID3v1 tag. The pieces below work on bytes; only AnalyzeFile touches the file system.
+// start (the one read; further ID3v2 tags right after it are skipped), finds the first
+// MPEG audio Layer III frame, decodes its header and a Xing/"Info" or VBRI header in that
+// frame, computes the playing time, and (by level) reads the ID3v2 frames and the ID3v1
+// tag. The pieces below work on bytes; only AnalyzeFile touches the file system.
+//
+// Playing time, as decoders play the file:
+// - a Xing or VBRI header with a frame count: frames x samples per frame / rate;
+// - a VBR stream without a usable count (a Xing or VBRI header without one, or no header and
+//   bitrates that differ between the start and the middle of the stream): the frame
+//   headers are walked, 4 bytes a frame, up to kMaxWalkedFrames, the rest extrapolated;
+// - else the audio bytes x 8 / the first frame's bitrate. Audio bytes run from the first
+//   frame to the trailing tags: ID3v1, and before it APEv2 (with or without its header)
+//   and Lyrics3v2 blocks in any order.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +36,7 @@ struct MpegFrameHeader {
     uint8_t channelMode = 0;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
     uint8_t copyrightBit = 0;
     uint8_t originalBit = 0;
+    uint8_t padding = 0;      // 1 when the frame carries one extra byte
 
     // Samples per Layer III frame: 1152 for MPEG-1, 576 for MPEG-2 and MPEG-2.5.
     uint32_t samplesPerFrame() const { return mpegVersion == 1 ? 1152 : 576; }
@@ -34,15 +45,28 @@ struct MpegFrameHeader {
     // (LAME writes it so); some writers count the 2 CRC bytes as well, so a frame with a
     // CRC is also looked at 2 bytes further on.
     size_t xingOffset() const;
+    // Bytes of a Layer III frame, header included: 144000 (MPEG-1) or 72000 (MPEG-2, 2.5)
+    // times the bitrate over the sampling rate, plus the padding byte; 0 for free format.
+    size_t frameBytes() const;
 };
+
+// Whether two frame headers belong to one stream: same MPEG version, layer and sampling
+// rate (bitrate, padding and mode may change from frame to frame).
+bool SameStream(const unsigned char* a, const unsigned char* b);
 
 // A position where a frame may start: 11 sync bits set, and neither the reserved bitrate
 // index 15 nor the reserved sampling index 3.
 bool IsFrameSync(const unsigned char* b);
 MpegFrameHeader DecodeMpegHeader(const unsigned char* b);
 
-// How many positions the frame search tries from the end of the ID3v2 tag (or offset 0).
+// How many positions the frame search tries from the end of the ID3v2 tags (or offset 0).
+// A Layer III frame sync is taken when the next frame header of the same stream follows
+// it (or the audio ends there), since sync patterns occur in leading junk; a sync at the
+// first position without one is taken only when no position qualifies.
 inline constexpr size_t kFrameSearchPositions = 4095;
+
+// The most frame headers walked to measure a VBR stream without a usable header.
+inline constexpr uint64_t kMaxWalkedFrames = 65536;
 
 // Fills the ID3v1 fields from the last 128 bytes of a file, decoding the legacy text in the
 // code page its five texts show together (or the forced one) and noting it in v1Legacy.
@@ -62,6 +86,13 @@ void ReadId3v2Frames(const id3v2::ByteSource& body, const id3v2::TagHeader& head
 // Analysis of a whole file's bytes (AnalyzeFile without the opening).
 AnalyzeResult AnalyzeSource(CMp3Info& info, const id3v2::ByteSource& file, TagReadLevel level,
                             text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
+
+// The user's "legacy" setting (0 guess per tag, 1 CP932, 2 Latin-1; other values guess) for
+// the readers that do not pass one: the song list and the player. The application sets it
+// when it loads its settings and when they change.
+text::LegacyCodepage LegacyCodepageFromSetting(uint8_t value);
+void SetLegacyPreference(text::LegacyCodepage legacy);
+text::LegacyCodepage LegacyPreference();
 
 // Sets info.path, opens the file, analyses it and closes it again.
 // legacy: the "legacy" setting, how legacy text (ID3v1, ID3v2 encoding 0) is decoded.

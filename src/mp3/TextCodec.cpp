@@ -265,18 +265,113 @@ std::string CutCp932(std::string_view cp932, size_t maxBytes) {
 }  // namespace text
 
 namespace text {
+namespace {
+
+// Windows-1252 0x80..0x9F. The five bytes the code page leaves undefined (81 8D 8F 90 9D)
+// map to the C1 control of the same value, as web browsers decode them: every byte then
+// has a character and a tag read and written back keeps its bytes.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+};
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (unsigned char c : bytes) {
+        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? char32_t(kWindows1252High[c - 0x80]) : char32_t(c));
+    }
+    return out;
+}
+
+// The Windows-1252 byte of a code point, or -1 when the code page has none.
+int Windows1252Byte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return int(cp);
+    for (int i = 0; i < 32; ++i) {
+        if (kWindows1252High[i] == cp) return 0x80 + i;
+    }
+    return -1;
+}
+
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsHalfWidthKana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
+
+// Tally of one tag's non-ASCII CP932 characters: those a Latin-1 or Windows-1252 text would
+// produce by chance, and the others, which only Japanese text produces.
+struct Cp932Evidence {
+    size_t japanese = 0;
+    size_t latinLike = 0;
+};
+
+// Walks one text as CP932. False when some byte sequence is not an assigned CP932
+// character, or is a user-defined one (lead bytes F0..F9, which decode to private use
+// code points): such text is not CP932 from any Japanese tagger.
+bool WeighCp932(std::string_view s, Cp932Evidence& evidence) {
+    if (IsAscii(s)) return true;
+    std::string decoded;
+    Converter& conv = FromCp932();
+    if (!conv.ok() || conv.Convert(s, decoded) != s.size()) return false;
+    // Private use U+E000..U+F8FF starts with byte EE, or EF and a byte below A4, in UTF-8;
+    // those bytes occur nowhere else in it.
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        const auto b = static_cast<unsigned char>(decoded[i]);
+        if (b == 0xEE || (b == 0xEF && i + 1 < decoded.size() && static_cast<unsigned char>(decoded[i + 1]) < 0xA4)) {
+            return false;
+        }
+    }
+    auto at = [&](size_t k) -> unsigned char { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
+    bool letterBefore = false;  // the previous character is an ASCII letter
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = at(i);
+        if (c < 0x80) {
+            letterBefore = IsAsciiLetter(c);
+            ++i;
+            continue;
+        }
+        if (IsHalfWidthKana(c)) {
+            // Latin-1 signs (¡..¿: © ° « ») and accented capitals (À..ß) read as half-width
+            // kana: "©2001" is ｩ2001, "Ça" is ﾇa, "GRÖßE" is GRﾖﾟE. Half-width kana words
+            // are runs of kana; a lone one, or a run with Latin letters on both sides, is chance.
+            size_t end = i;
+            while (IsHalfWidthKana(at(end))) ++end;
+            const bool chance = end - i == 1 || (letterBefore && IsAsciiLetter(at(end)));
+            (chance ? evidence.latinLike : evidence.japanese) += end - i;
+            letterBefore = false;
+            i = end;
+            continue;
+        }
+        // A double-byte character. Its second byte is a Latin letter when Latin text put an
+        // accented small letter (E0..FC) or a Windows-1252 quote or letter (85..9F: ’ “ Š Œ ...)
+        // before a letter: "Amélie", "Don’t", "Œuvre". Japanese text has such pairs too
+        // (katakana ア is 83 41, 春 is 8F 74); they count against Japanese only inside a
+        // Latin word, with a letter right before or right after them.
+        const bool letterTrail = IsAsciiLetter(at(i + 1));
+        const bool inWord = letterBefore || IsAsciiLetter(at(i + 2));
+        const bool kanaOrSymbol = c <= 0x84;  // full-width symbols, digits, kana: 81..84
+        ++(letterTrail && inWord && !kanaOrSymbol ? evidence.latinLike : evidence.japanese);
+        letterBefore = false;
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
 
 LegacyText DetectLegacyText(std::span<const std::string_view> texts) {
     bool ascii = true, utf8 = true;
     for (std::string_view t : texts) {
-        for (unsigned char c : t) {
-            if (c >= 0x80) ascii = false;
-        }
-        if (!IsValidUtf8(t)) utf8 = false;
+        if (!IsAscii(t)) ascii = false;
+        if (utf8 && !IsValidUtf8(t)) utf8 = false;
     }
     if (ascii) return LegacyText::Ascii;
     if (utf8) return LegacyText::Utf8;
-    return LegacyText::Cp932;
+    Cp932Evidence evidence;
+    for (std::string_view t : texts) {
+        if (!WeighCp932(t, evidence)) return LegacyText::Windows1252;
+    }
+    return evidence.japanese > evidence.latinLike ? LegacyText::Cp932 : LegacyText::Windows1252;
 }
 
 LegacyText ResolveLegacyText(LegacyCodepage setting, std::span<const std::string_view> texts) {
@@ -289,7 +384,7 @@ std::string DecodeLegacy(std::string_view bytes, LegacyText kind) {
     switch (kind) {
         case LegacyText::Utf8: return std::string(bytes);
         case LegacyText::Cp932: return Cp932ToUtf8(bytes);
-        default: return Latin1ToUtf8(bytes);
+        default: return Windows1252ToUtf8(bytes);
     }
 }
 
@@ -298,16 +393,19 @@ bool EncodeLegacy(std::string_view utf8, LegacyText kind, std::string& out) {
         out.assign(utf8);
         return true;
     }
-    if (kind == LegacyText::Windows1252) {  // first cut: the ISO-8859-1 range only
-        const std::string utf16 = Utf8ToUtf16(utf8, true);
+    if (kind == LegacyText::Windows1252) {
         out.clear();
-        bool ok = true;
-        for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
-            const unsigned hi = static_cast<unsigned char>(utf16[i]), lo = static_cast<unsigned char>(utf16[i + 1]);
-            if (hi != 0) ok = false;
-            out += hi == 0 ? static_cast<char>(lo) : '?';
+        out.reserve(utf8.size());
+        bool exact = true;
+        for (size_t i = 0; i < utf8.size();) {
+            char32_t cp;
+            const size_t len = DecodeUtf8At(utf8, i, cp);
+            const int b = (cp == kReplacement && len == 1) ? -1 : Windows1252Byte(cp);
+            exact = exact && b >= 0;
+            out += b >= 0 ? static_cast<char>(b) : '?';
+            i += len;
         }
-        return ok;
+        return exact;
     }
     return Utf8ToCp932(utf8, out);
 }

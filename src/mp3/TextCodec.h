@@ -21,20 +21,26 @@ enum class LegacyText : uint8_t { Ascii = 0, Utf8 = 1, Cp932 = 2, Windows1252 = 
 // Decides the code page of one tag's legacy texts, all of them together: pure ASCII is
 // Ascii; valid UTF-8 with non-ASCII bytes is Utf8; bytes that decode as CP932 without
 // unassigned or user-defined characters and look like Japanese text are Cp932; anything
-// else is Windows1252 (a superset of ISO-8859-1).
+// else is Windows1252 (a superset of ISO-8859-1). "Look like Japanese" weighs each non-ASCII
+// CP932 character: a lone half-width kana beside a Latin letter, or a double-byte character
+// whose second byte is a Latin letter inside a Latin word, is what Latin-1 text gives by
+// chance ("Ça", "Amélie", "Don’t"); every other one counts for Japanese, and Japanese must
+// outweigh the chance ones. Ties go to Windows1252.
 LegacyText DetectLegacyText(std::span<const std::string_view> texts);
 
 // The forced code page, or the detection when the setting is Auto. A forced code page
 // still reads pure ASCII as Ascii and leaves nothing undecoded.
 LegacyText ResolveLegacyText(LegacyCodepage setting, std::span<const std::string_view> texts);
 
-// Legacy bytes to UTF-8 (Ascii decodes like Windows1252; bad bytes become U+FFFD).
+// Legacy bytes to UTF-8 (Ascii decodes like Windows1252; bad CP932 bytes become U+FFFD).
+// Windows1252 gives every byte a character: the five bytes the code page leaves undefined
+// (81 8D 8F 90 9D) become the C1 controls U+0081 etc., so that they encode back unchanged.
 std::string DecodeLegacy(std::string_view bytes, LegacyText kind);
 
 // UTF-8 to legacy bytes in the given code page: Utf8 copies, Windows1252 and Cp932 encode,
 // and Ascii (a tag whose old texts did not show a code page) encodes as CP932, the code
 // page of the program's own legacy writes. False when some character has no form in that
-// code page (it is written as '?').
+// code page (it is written as '?'); the writer then falls back to a Unicode encoding.
 bool EncodeLegacy(std::string_view utf8, LegacyText kind, std::string& out);
 
 std::string Cp932ToUtf8(std::string_view cp932);

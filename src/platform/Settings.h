@@ -63,8 +63,13 @@ struct Settings {
     uint8_t v2gamen = 0;
     uint8_t v1genre = 0;
     uint8_t backup = 1;
-    uint8_t unicode = 0;
+    // The tag editor's write mode for new tags: 1, "v2.3(UTF-16)", in a fresh ini, which
+    // every other program reads; an ini that holds another value keeps it.
+    uint8_t unicode = 1;
     uint8_t unsync = 0;
+    // How legacy tag text (ID3v1, ID3v2 encoding 0) is read: 0 guessed per tag, 1 CP932,
+    // 2 Latin-1 (Windows-1252).
+    uint8_t legacy = 0;
     std::string skin = kDefaultSkinName;  // buffer 2000
     // section "hotkey"
     HotkeySettings hotkey;

@@ -85,7 +85,7 @@ PlaybackController::PlaybackController(SongList& list, CMp3Info& currentInfo,
       engine_(std::make_unique<PlaybackEngine>()),
       analyzer_([](CMp3Info& info, const std::string& path, TagReadLevel level) {
 #ifdef REDOZ_HAVE_ANALYZER
-          return AnalyzeFile(info, path, level);
+          return AnalyzeFile(info, path, level, LegacyPreference());
 #else
           (void)info, (void)path, (void)level;
           return AnalyzeResult::OpenFailed;

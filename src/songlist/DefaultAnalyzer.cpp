@@ -5,6 +5,6 @@
 
 SongList::Analyzer DefaultSongAnalyzer() {
     return [](CMp3Info& record, const std::string& path, TagReadLevel level) {
-        return AnalyzeFile(record, path, level);
+        return AnalyzeFile(record, path, level, LegacyPreference());
     };
 }

@@ -1,10 +1,14 @@
 #include "songlist/LoadCommands.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <string_view>
 
 #include "songlist/LoadMessages.h"
 #include "songlist/MessageSink.h"
 #include "songlist/SongList.h"
+#include "songlist/SongText.h"
 
 namespace {
 
@@ -14,7 +18,51 @@ bool CountsAsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
 }
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// A shown name with each run of U+FFFD made one: toolkits differ in how many they put for
+// a broken sequence (one per byte, or one per maximal bad subpart).
+std::string FoldReplacements(std::string_view shown) {
+    std::string out;
+    for (size_t i = 0; i < shown.size();) {
+        if (shown.substr(i, 3) == kReplacement) {
+            out += kReplacement;
+            while (shown.substr(i, 3) == kReplacement) i += 3;
+        } else {
+            out += shown[i++];
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string PathOnDisk(const std::string& shownPath) {
+    struct stat st {};
+    if (shownPath.empty() || ::lstat(shownPath.c_str(), &st) == 0 ||
+        shownPath.find(kReplacement) == std::string::npos)
+        return shownPath;
+    const size_t slash = shownPath.rfind('/');
+    if (slash == std::string::npos) return shownPath;
+    const std::string folder = slash == 0 ? std::string("/") : PathOnDisk(shownPath.substr(0, slash));
+    const std::string name = shownPath.substr(slash + 1);
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    if (name.find(kReplacement) == std::string::npos) return prefix + name;
+    const std::string wanted = FoldReplacements(name);
+    std::string match;
+    int matches = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (FoldReplacements(DisplayText(entry->d_name)) == wanted) {
+                match = entry->d_name;
+                ++matches;
+            }
+        }
+        ::closedir(dir);
+    }
+    // Two names that show alike cannot be told apart: keep the shown one (it fails).
+    return prefix + (matches == 1 ? match : name);
+}
 
 bool LoadCommands::RoomForMore() {
     if (!list_.IsFull()) return true;
@@ -48,7 +96,7 @@ LoadOutcome LoadCommands::OpenFiles(int mode, const std::vector<std::string>& ch
     }
     failedNames.clear();
     for (const std::string& path : chosen) {
-        if (list_.AddPath(path, failedNames) == 1) break;
+        if (list_.AddPath(PathOnDisk(path), failedNames) == 1) break;
     }
     loadmsg::ShowNotLoaded(list_.messages(), failedNames);
     return Finish(mode == 1 ? 1 : 0);
@@ -64,7 +112,7 @@ LoadOutcome LoadCommands::OpenFolder(int mode, const std::string& folder, bool r
     failedNames.clear();
     list_.host().RepaintNow();
     uint8_t found = 0;
-    list_.AddFolder(folder, recursive, found, mode, failedNames);
+    list_.AddFolder(PathOnDisk(folder), recursive, found, mode, failedNames);
     if (list_.IsFull()) loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
     if (found == 2) {
         loadmsg::ShowNotLoaded(list_.messages(), failedNames);

@@ -12,6 +12,13 @@
 
 class SongList;
 
+// The path on disk for a path as a file dialog delivered it. A toolkit that holds names as
+// Unicode text shows bytes that are not UTF-8 as U+FFFD and hands back that text; each
+// such name is looked up among its folder's entries by how it shows (DisplayText). A path
+// that exists, or holds no U+FFFD, is returned as it is; so is a name that matches no
+// entry or several.
+std::string PathOnDisk(const std::string& shownPath);
+
 struct LoadOutcome {
     enum class Next : uint8_t { Nothing, RefreshWindows, AfterAdd };
     Next next = Next::Nothing;
@@ -28,7 +35,8 @@ public:
     // False, after the box "999曲までしか読み込めません", when the list is full.
     bool RoomForMore();
 
-    // Files chosen in the open dialog: mode 0 replaces the list, mode 1 appends.
+    // Files chosen in the open dialog: mode 0 replaces the list, mode 1 appends. Paths
+    // and folders from a dialog go through PathOnDisk.
     LoadOutcome OpenFiles(int mode, const std::vector<std::string>& chosen);
     // A folder: modes 0 (replace) and 1 (append) from the folder browser with its
     // check box; modes 2 and 3 the start folder at start-up (append; 3 with subfolders,

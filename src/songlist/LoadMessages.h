@@ -2,6 +2,7 @@
 // The message boxes of loading, with their exact texts, titles and icons.
 
 #include <string>
+#include <string_view>
 
 class MessageSink;
 
@@ -21,6 +22,9 @@ inline constexpr const char* kSaveDone = "m3uファイルを作成しました";
 
 // At most this many names of a failure collection are shown; the rest are counted.
 inline constexpr int kMaxNamesShown = 50;
+// At most this many bytes of one name are shown (a file name has at most 255 bytes; a
+// longer "name" comes from a bad playlist line).
+inline constexpr size_t kMaxNameBytesShown = 300;
 
 // kind 0 text and title with the warning icon, 1 with the information icon, 2 the
 // full-before-a-dialog box, 3 the full-while-adding box; other kinds show nothing.
@@ -31,8 +35,11 @@ void ShowLoadMessage(MessageSink& sink, const std::string& text, const std::stri
 // collection is empty.
 void ShowNotLoaded(MessageSink& sink, const std::string& failures);
 // The text of that box: kNotLoaded followed by the collection, cut after kMaxNamesShown
-// names with a count of the rest.
+// names with a count of the rest; each name shown as by ShownName.
 std::string NotLoadedText(const std::string& failures);
+// A file name or path as a box shows it: valid UTF-8 (DisplayText), cut to
+// kMaxNameBytesShown bytes with "…" after a cut.
+std::string ShownName(std::string_view name);
 
 void ShowNoMp3InDroppedFolder(MessageSink& sink, const std::string& folder);
 void ShowNoMp3InFavoriteFolder(MessageSink& sink, const std::string& folder);

@@ -1,7 +1,10 @@
 #pragma once
 // M3U playlist writing: one line per song, CRLF after every line, no header, UTF-8 as the
 // paths are stored. With relative writing a song below the playlist's folder is written
-// relative to it; every other song is written with its full path. The file is written
+// relative to it ("./" in front when the line would read as a comment, a Windows path or
+// a URI); every other song is written with its full path. A path that is not valid UTF-8
+// or holds a line end is written as a percent-encoded file:// URI, so the file stays
+// UTF-8 and every path reads back byte for byte. The file is written
 // beside its final place and renamed over it, so a failed write never leaves a truncated
 // playlist.
 

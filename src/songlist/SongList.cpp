@@ -1,6 +1,7 @@
 #include "songlist/SongList.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -23,6 +24,10 @@ namespace {
 // A playlist larger than this is read only this far (nothing a person writes comes close;
 // it keeps a huge or endless file from exhausting memory).
 constexpr std::streamsize kMaxPlaylistBytes = 64 << 20;
+
+// A line longer than this is no path: PATH_MAX bytes, written as a file URI in which
+// every byte may take three characters, and the "file://localhost" in front.
+constexpr size_t kMaxM3uLineBytes = 3 * PATH_MAX + 16;
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -152,49 +157,64 @@ void SongList::ReadM3u(const std::string& playlistPath, std::string& failures) {
     bytes.resize(static_cast<size_t>(in.gcount()));
     in.close();
 
-    // ".m3u8" is UTF-8 by definition; an ".m3u" that is not valid UTF-8 came from
-    // Windows and is CP932.
-    std::string contents = EndsWithNoCase(playlistPath, ".m3u8") || text::IsValidUtf8(bytes)
-                               ? std::move(bytes)
-                               : text::DecodeLegacyText(bytes);
-    if (contents.compare(0, 3, "\xEF\xBB\xBF") == 0) contents.erase(0, 3);
-    ReadM3uLines(playlistPath, contents, failures);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    // ".m3u8" is UTF-8 by definition; an ".m3u" line that is not valid UTF-8 is either a
+    // file name in bytes that are not UTF-8 (older versions of this program wrote them so)
+    // or a playlist line from Windows in CP932: both are tried, in that order.
+    ReadM3uLines(playlistPath, bytes, !EndsWithNoCase(playlistPath, ".m3u8"), failures);
 }
 
 void SongList::ReadM3uLines(const std::string& playlistPath, const std::string& contents,
-                            std::string& failures) {
+                            bool legacyLines, std::string& failures) {
     const std::string folder = PlaylistFolder(playlistPath);
     CMp3Info record;
     size_t lineStart = 0;
     while (lineStart < contents.size()) {
         size_t lineEnd = contents.find('\n', lineStart);
         if (lineEnd == std::string::npos) lineEnd = contents.size();
-        std::string original = contents.substr(lineStart, lineEnd - lineStart);
+        const std::string_view raw = std::string_view(contents).substr(lineStart, lineEnd - lineStart);
         lineStart = lineEnd + 1;
 
         if (IsFull()) break;
-        if (!original.empty() && original.front() == '#') continue;
+        if (!raw.empty() && raw.front() == '#') continue;
+        if (raw.size() > kMaxM3uLineBytes) {
+            // Not a path: reported by its beginning, never copied whole.
+            failures += "\n" + text::CutUtf8(DisplayText(raw.substr(0, kMaxM3uLineBytes / 16)), 120) + "…";
+            continue;
+        }
+        std::string original(raw);
         std::erase(original, '\r');
+
+        std::vector<std::string> forms{original};
+        if (legacyLines && !text::IsValidUtf8(original)) forms.push_back(text::Cp932ToUtf8(original));
 
         // Where the line may point, tried in order without a duplicate test.
         std::vector<std::string> candidates;
         // Tried last, and skipped silently when the duplicate rule refuses it.
         std::string rootCandidate;
-        if (auto uriPath = FileUriToPath(original)) {
-            candidates.push_back(*uriPath);
-        } else if (!original.empty() && original.front() == '/') {
-            candidates.push_back(original);
-        } else if (IsWindowsAbsolute(original)) {
-            // A drive letter or a network share cannot be resolved here.
-        } else {
-            candidates.push_back(folder + "/" + original);
-            if (!original.empty() && original.front() == '\\') {
-                // "\dir\x.mp3": from the root of the playlist's file system.
-                std::string rest = BackslashesToSlashes(original);
-                rest.erase(0, rest.find_first_not_of('/'));
-                rootCandidate = "/" + rest;
-            } else if (original.find('\\') != std::string::npos) {
-                candidates.push_back(folder + "/" + BackslashesToSlashes(original));
+        for (const std::string& form : forms) {
+            if (auto uriPath = FileUriToPath(form)) {
+                candidates.push_back(*uriPath);
+            } else if (!form.empty() && form.front() == '/') {
+                candidates.push_back(form);
+            } else if (IsWindowsAbsolute(form)) {
+                // A drive letter or a network share cannot be resolved here.
+            } else {
+                // "./" in front is how a name that looks like a comment or a Windows path
+                // is written relative ("./#x.mp3"); it adds nothing to the path.
+                std::string_view rel = form;
+                while (rel.substr(0, 2) == "./") rel.remove_prefix(2);
+                candidates.push_back(folder + "/" + std::string(rel));
+                if (!form.empty() && form.front() == '\\') {
+                    // "\dir\x.mp3": from the root of the playlist's file system.
+                    if (rootCandidate.empty()) {
+                        std::string rest = BackslashesToSlashes(form);
+                        rest.erase(0, rest.find_first_not_of('/'));
+                        rootCandidate = "/" + rest;
+                    }
+                } else if (form.find('\\') != std::string::npos) {
+                    candidates.push_back(folder + "/" + BackslashesToSlashes(form));
+                }
             }
         }
 
@@ -214,8 +234,9 @@ void SongList::ReadM3uLines(const std::string& playlistPath, const std::string& 
                 continue;
             }
         }
+        // Reported in the form most likely meant: a line that is no UTF-8 by its CP932 text.
         auto uriPath = FileUriToPath(original);
-        failures += "\n" + (uriPath ? FileNameOf(*uriPath) : LineFileName(original));
+        failures += "\n" + (uriPath ? FileNameOf(*uriPath) : LineFileName(forms.back()));
     }
 }
 

@@ -126,7 +126,7 @@ public:
 
 private:
     void ReadM3uLines(const std::string& playlistPath, const std::string& contents,
-                      std::string& failures);
+                      bool legacyLines, std::string& failures);
     void AddFolderRecursive(const std::string& folder, bool recursive, uint8_t& found,
                             int mode, std::string& failures, std::vector<std::pair<uint64_t, uint64_t>>& visited);
 

@@ -80,8 +80,46 @@ std::string FileNameOf(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string DisplayText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char c = at(i);
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c < 0x80) {
+            len = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;   // no overlong forms
+            if (c == 0xED) hi = 0x9F;   // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
+        }
+        bool valid = len > 0 && i + len <= bytes.size();
+        for (size_t k = 1; valid && k < len; ++k) {
+            const unsigned char b = at(i + k);
+            valid = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+        }
+        if (valid) {
+            out.append(bytes.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";  // U+FFFD for the one byte that starts no character
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::string BuildSongText(const CMp3Info& record, std::string_view format, uint8_t flags) {
-    const std::string fileName = FileNameOf(record.path);
+    // The file name is bytes and need not be UTF-8; the song text is shown, so it is.
+    const std::string fileName = DisplayText(FileNameOf(record.path));
     const Values v2 = V2Values(record, fileName);
     const Values v1 = V1Values(record, fileName);
 

@@ -28,6 +28,11 @@ std::string ReplaceAt(std::string_view text, std::string_view value, size_t posi
 // The part of a path after its last '/', or the whole path when it has none.
 std::string FileNameOf(std::string_view path);
 
+// `bytes` as valid UTF-8 for display: valid sequences are kept, every byte that starts no
+// character (a file name in CP932, say) becomes U+FFFD. For display only: a path is
+// always kept as its bytes.
+std::string DisplayText(std::string_view bytes);
+
 // A song text without its time field ("  3:05  " for songs under 1000 minutes; longer
 // minute counts are handled too).
 std::string_view SongTextWithoutTime(std::string_view songText);

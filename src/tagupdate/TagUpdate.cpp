@@ -62,19 +62,16 @@ TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* p
         result.v1 = WriteId3v1(record, request.v1 == TagAction::Delete, request.v1Changed);
     }
 
-    if (!request.newName.empty()) {
-        const std::string newPath = RenamedPath(request.path, request.newName);
-        if (newPath != request.path) {
-            result.renameAttempted = true;
-            std::string renamed;
-            result.rename = RenameSongFile(request.path, request.newName, renamed);
-            if (result.rename == RenameResult::Ok) result.path = renamed;
-        }
+    if (request.rename && (request.newName.empty() || RenamedPath(request.path, request.newName) != request.path)) {
+        result.renameAttempted = true;
+        std::string renamed;
+        result.rename = RenameSongFile(request.path, request.newName, renamed);
+        if (result.rename == RenameResult::Ok) result.path = renamed;
     }
 
     result.rereadFailed =
         AnalyzeFile(result.after, result.path, request.rereadLevel, request.legacy) != AnalyzeResult::Ok;
-    if (player) player->Reacquire(result.path, !result.rereadFailed);
+    if (player) player->Reacquire(result.path, result.rereadFailed ? nullptr : &result.after);
     return result;
 }
 

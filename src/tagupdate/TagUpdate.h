@@ -40,7 +40,9 @@ struct TagUpdateRequest {
 
     // Copy of the file made before the ID3v2 tag changes; "" for none.
     std::string backupPath;
-    // The file's new name (no folder, no extension) after the tags are written; "" keeps it.
+    // When rename is set, the file is renamed to newName (no folder, no extension) after the
+    // tags are written; an empty or forbidden name gives its RenameResult.
+    bool rename = false;
     std::string newName;
 
     // How the file is read again afterwards.
@@ -78,12 +80,13 @@ struct TagUpdateResult {
 };
 
 // The player's side: a song playing from the file is released before the first change and
-// taken back after the last, with the file's path then and whether it still reads.
+// taken back after the last, with the file's path then and the file as read again (nullptr
+// when it no longer reads).
 class TagUpdatePlayer {
 public:
     virtual ~TagUpdatePlayer() = default;
     virtual void Release() = 0;
-    virtual void Reacquire(const std::string& path, bool readable) = 0;
+    virtual void Reacquire(const std::string& path, const CMp3Info* reread) = 0;
 };
 
 TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* player = nullptr);

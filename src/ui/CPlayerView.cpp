@@ -18,6 +18,7 @@
 #include "dialogs/DialogCommon.h"
 #include "platform/Settings.h"
 #include "songlist/LoadMessages.h"
+#include "songlist/M3uPathUri.h"
 #include "ui/CPlaylistView.h"
 #include "ui/CommandIds.h"
 #include "ui/ListwindowFrm.h"
@@ -51,7 +52,11 @@ std::vector<std::string> LocalPaths(const QMimeData* data) {
     std::vector<std::string> paths;
     if (data == nullptr) return paths;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) paths.push_back(S(url.toLocalFile()));
+        if (!url.isLocalFile()) continue;
+        // The encoded URL keeps a file name's bytes; toLocalFile() would replace those
+        // that are not UTF-8.
+        const auto bytes = FileUriToPath(url.toEncoded().toStdString());
+        paths.push_back(bytes ? *bytes : S(url.toLocalFile()));
     }
     return paths;
 }

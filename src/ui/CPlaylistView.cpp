@@ -18,6 +18,7 @@
 #include "playback/ListCommands.h"
 #include "songlist/CrtRandom.h"
 #include "songlist/ListOrder.h"
+#include "songlist/M3uPathUri.h"
 #include "songlist/SongList.h"
 #include "ui/CPlayerView.h"
 #include "ui/CommandIds.h"
@@ -415,7 +416,11 @@ void CPlaylistView::dragEnterEvent(QDragEnterEvent* event) {
 void CPlaylistView::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) paths.push_back(S(url.toLocalFile()));
+        if (!url.isLocalFile()) continue;
+        // The encoded URL keeps a file name's bytes; toLocalFile() would replace those
+        // that are not UTF-8.
+        const auto bytes = FileUriToPath(url.toEncoded().toStdString());
+        paths.push_back(bytes ? *bytes : S(url.toLocalFile()));
     }
     if (paths.empty() || ctx_.playerView == nullptr) return;
     event->acceptProposedAction();

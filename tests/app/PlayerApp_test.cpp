@@ -43,12 +43,12 @@ protected:
         fs::remove_all(root_);
     }
     void WriteIni(const std::string& text) { std::ofstream(root_ / "home/redoz3uduruv.ini") << text; }
-    CPlayerApp& Start(const QStringList& paths = {}) {
+    CPlayerApp& Start(const std::vector<std::string>& paths = {}) {
         app_ = std::make_unique<CPlayerApp>(&messages_);
         EXPECT_TRUE(app_->InitInstance(paths));
         return *app_;
     }
-    QString Song(const char* name) const { return QString::fromStdString((root_ / name).string()); }
+    std::string Song(const char* name) const { return (root_ / name).string(); }
 
     std::string IniText() const {
         std::ifstream in(root_ / "home/redoz3uduruv.ini");
@@ -110,12 +110,12 @@ TEST_F(PlayerAppTest, WindowCommandsNeverHideTheLastWayBack) {
 
 TEST_F(PlayerAppTest, HandOffQueuesDuringStartUpAndLoadsAfterIt) {
     CPlayerApp& app = Start();
-    const QByteArray ab = SingleInstance::BuildHandOffText({Song("a.mp3"), Song("b.mp3")}, "/");
+    const std::vector<std::string> ab = {Song("a.mp3"), Song("b.mp3")};
 
     app.started = 0;  // as while start-up is still loading
     app.frame()->OnHandOff(ab);
-    EXPECT_EQ(app.pendingPaths, (std::vector<std::string>{Song("a.mp3").toStdString(),
-                                                         Song("b.mp3").toStdString()}));
+    EXPECT_EQ(app.pendingPaths, (std::vector<std::string>{Song("a.mp3"),
+                                                         Song("b.mp3")}));
     EXPECT_EQ(app.songs().songCount(), 0);
     app.pendingPaths.clear();
     app.started = 1;
@@ -127,20 +127,20 @@ TEST_F(PlayerAppTest, HandOffQueuesDuringStartUpAndLoadsAfterIt) {
     EXPECT_EQ(app.songs().currentIndex, 0);
 
     // While playing: appended, the current song plays on.
-    app.frame()->OnHandOff(SingleInstance::BuildHandOffText({Song("c.mp3")}, "/"));
+    app.frame()->OnHandOff(std::vector<std::string>{Song("c.mp3")});
     EXPECT_EQ(app.songs().songCount(), 3);
     EXPECT_EQ(app.songs().currentIndex, 0);
     EXPECT_EQ(app.controller().playState, PlaybackController::kPlaying);
 
     // While stopped: the first new song starts.
     app.controller().StopPlayback();
-    app.frame()->OnHandOff(SingleInstance::BuildHandOffText({Song("b.mp3")}, "/"));
+    app.frame()->OnHandOff(std::vector<std::string>{Song("b.mp3")});
     EXPECT_EQ(app.songs().currentIndex, 3);
     EXPECT_EQ(app.controller().playState, PlaybackController::kPlaying);
     EXPECT_TRUE(messages_.messages.empty());
 
     // A failing path among good ones is reported once, with its name.
-    app.frame()->OnHandOff(SingleInstance::BuildHandOffText({Song("missing.mp3"), Song("a.mp3")}, "/"));
+    app.frame()->OnHandOff(std::vector<std::string>{Song("missing.mp3"), Song("a.mp3")});
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].title, "エラー");
     EXPECT_NE(messages_.messages[0].text.find("missing.mp3"), std::string::npos);
@@ -149,7 +149,7 @@ TEST_F(PlayerAppTest, HandOffQueuesDuringStartUpAndLoadsAfterIt) {
 
 TEST_F(PlayerAppTest, HandOffWhoseEveryPathFailsIntoAnEmptyListShowsNothing) {
     CPlayerApp& app = Start();
-    app.frame()->OnHandOff(SingleInstance::BuildHandOffText({Song("x.mp3"), Song("y.mp3")}, "/"));
+    app.frame()->OnHandOff(std::vector<std::string>{Song("x.mp3"), Song("y.mp3")});
     EXPECT_EQ(app.songs().songCount(), 0);
     EXPECT_TRUE(messages_.messages.empty());
 }
@@ -232,8 +232,8 @@ TEST_F(PlayerAppTest, TrayIconFollowsTheSettingAndCtrlClickRecoversAHiddenWindow
 TEST_F(PlayerAppTest, PathsQueuedDuringStartUpLoadAtItsEndWithoutPlaying) {
     app_ = std::make_unique<CPlayerApp>(&messages_);
     // As if a second start had handed these over while the start-up was loading.
-    app_->pendingPaths = {Song("a.mp3").toStdString(), Song("gone.mp3").toStdString(),
-                          Song("b.mp3").toStdString()};
+    app_->pendingPaths = {Song("a.mp3"), Song("gone.mp3"),
+                          Song("b.mp3")};
     ASSERT_TRUE(app_->InitInstance({}));
     EXPECT_EQ(app_->songs().songCount(), 2);
     EXPECT_TRUE(app_->pendingPaths.empty());
@@ -241,4 +241,87 @@ TEST_F(PlayerAppTest, PathsQueuedDuringStartUpLoadAtItsEndWithoutPlaying) {
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].text.rfind("読み込めなかったファイルがあります\n", 0), 0u);
     EXPECT_EQ(app_->started, 1);
+}
+
+// A second start without paths only raises the running instance; a hand-off that adds no
+// song (every path fails or is a folder) reports the failures and leaves playback alone.
+// Neither may start a song or draw a new shuffle order.
+TEST_F(PlayerAppTest, HandOffWithoutNewSongsLeavesThePlayerAsItIs) {
+    CPlayerApp& app = Start({Song("a.mp3"), Song("b.mp3"), Song("c.mp3")});
+    PlaybackController& c = app.controller();
+    c.ToggleShuffle();
+    c.NextSong();
+    c.positionSeconds = 42;
+    auto state = [&] {
+        return std::make_tuple(c.playState, app.songs().currentIndex, c.positionSeconds, c.shufflePos,
+                               c.shuffleOrder, app.songs().songCount());
+    };
+    const auto playing = state();
+    ASSERT_EQ(c.playState, PlaybackController::kPlaying);
+
+    app.frame()->OnHandOff({});
+    EXPECT_EQ(state(), playing);
+    EXPECT_TRUE(messages_.messages.empty());
+
+    c.StopPlayback();
+    const auto stopped = state();
+    fs::create_directories(root_ / "folder.mp3");
+    app.frame()->OnHandOff({});
+    EXPECT_EQ(state(), stopped);
+    app.frame()->OnHandOff({Song("missing.mp3"), Song("folder.mp3")});
+    EXPECT_EQ(state(), stopped);
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_NE(messages_.messages[0].text.find("missing.mp3"), std::string::npos);
+}
+
+// A failed load of lastlist.m3u at start must not shrink the saved list unless the user
+// has seen the failures: a quit that closes the not-loaded box leaves the file as it was.
+TEST_F(PlayerAppTest, QuitDuringTheStartFailureBoxKeepsLastlist) {
+    WriteIni("[main]\nstartload=1\n");
+    const std::string saved = Song("a.mp3") + "\r\n" + Song("gone.mp3") + "\r\n";
+    std::ofstream(root_ / "home/lastlist.m3u", std::ios::binary) << saved;
+
+    struct QuitInBox : MessageSink {
+        CPlayerApp* app = nullptr;
+        int shown = 0;
+        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+            ++shown;
+            app->RequestQuit();  // SIGTERM or the session ending while the box is open
+            return MsgAnswer::Ok;
+        }
+    } sink;
+    app_ = std::make_unique<CPlayerApp>(&sink);
+    sink.app = app_.get();
+    EXPECT_FALSE(app_->InitInstance({}));
+    EXPECT_EQ(sink.shown, 1);
+    std::ifstream in(root_ / "home/lastlist.m3u", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), saved);
+    app_.reset();  // before the sink it points to
+}
+
+// A hand-off that arrives while the box of another one is open (its event loop delivers
+// it) waits until that one is done, then loads: one box at a time, songs in arrival order.
+TEST_F(PlayerAppTest, HandOffDuringAnotherHandOffsBoxWaitsForIt) {
+    struct HandOffInBox : MessageSink {
+        CPlayerApp* app = nullptr;
+        std::vector<std::string> next;
+        int shown = 0;
+        int songsWhileOpen = -1;
+        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+            if (++shown == 1) {
+                app->frame()->OnHandOff(next);
+                songsWhileOpen = app->songs().songCount();
+            }
+            return MsgAnswer::Ok;
+        }
+    } sink;
+    app_ = std::make_unique<CPlayerApp>(&sink);
+    sink.app = app_.get();
+    sink.next = {Song("c.mp3"), Song("gone2.mp3")};
+    ASSERT_TRUE(app_->InitInstance({Song("a.mp3")}));
+    app_->frame()->OnHandOff({Song("gone1.mp3"), Song("b.mp3")});
+    EXPECT_EQ(sink.songsWhileOpen, 2);  // a, b: the second hand-off has not run inside the box
+    EXPECT_EQ(sink.shown, 2);
+    EXPECT_EQ(app_->songs().songPaths, (std::vector<std::string>{Song("a.mp3"), Song("b.mp3"), Song("c.mp3")}));
+    app_.reset();
 }

@@ -235,38 +235,100 @@ TEST_F(TagEditorTest, WritingThePlayingSongResumesIt) {
     }
 }
 
-TEST_F(TagEditorTest, V22AndUnsupportedFlagsKeepId3v2ReadOnly) {
+// A tag whose frame flags cannot be kept is read only: ticked, nothing is written; unticked,
+// the editor asks and deletes it (deleting is always possible).
+TEST_F(TagEditorTest, UnsupportedFlagsKeepId3v2ReadOnlyButDeletable) {
     // An ID3v2.3 tag whose TIT2 frame carries the "read only" status flag.
-    const std::string unsupported = (root / "music" / "flags.mp3").string();
-    {
-        std::ifstream in(fs::path(REDOZ_TESTDATA_DIR) / "mp3" / "cbr128.mp3", std::ios::binary);
-        const std::string audio((std::istreambuf_iterator<char>(in)), {});
-        const std::string frame = std::string("TIT2") + std::string("\0\0\0\4", 4) + std::string("\x20\0", 2) +
-                                  std::string("\0abc", 4);
-        const std::string tag = std::string("ID3\3\0\0", 6) + std::string("\0\0\0", 3) + char(frame.size()) + frame;
-        std::ofstream(unsupported, std::ios::binary) << tag << audio;
-        std::string failures;
-        list.AddPath(unsupported, failures);
-    }
-    const std::string v22 = AddSong("v22.mp3", "v22.mp3");
-    struct Case { int index; std::string path; std::string message; } cases[] = {
-        {0, unsupported, "未対応のフラグが設定されています\nID3v2タグの編集は行えません"},
-        {1, v22, "v2.2タグを読み込みました\nv2.2タグは編集できません（削除はできます）"},
-    };
-    for (const Case& c : cases) {
+    const std::string path = (root / "music" / "flags.mp3").string();
+    std::ifstream in(fs::path(REDOZ_TESTDATA_DIR) / "mp3" / "cbr128.mp3", std::ios::binary);
+    const std::string audio((std::istreambuf_iterator<char>(in)), {});
+    const std::string frame = std::string("TIT2") + std::string("\0\0\0\4", 4) + std::string("\x20\0", 2) +
+                              std::string("\0abc", 4);
+    const std::string tag = std::string("ID3\3\0\0", 6) + std::string("\0\0\0", 3) + char(frame.size()) + frame;
+    std::ofstream(path, std::ios::binary) << tag << audio;
+    std::string failures;
+    list.AddPath(path, failures);
+
+    auto dlg = Open(0);
+    ASSERT_FALSE(dlg->closed());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"未対応のフラグが設定されています\nID3v2タグの編集は行えません"});
+    EXPECT_TRUE(dlg->v2Page()->present->isChecked());
+    EXPECT_FALSE(dlg->v2Page()->title->isEnabled());
+    dlg->nameEdit()->setText("flags");
+    dlg->UpdateTags();
+    std::ifstream after(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), tag + audio);
+
+    messages.messages.clear();
+    messages.answers = {MsgAnswer::Ok};
+    dlg = Open(0);
+    messages.messages.clear();
+    dlg->v2Page()->SetPresent(0);
+    dlg->nameEdit()->setText("flags");
+    dlg->UpdateTags();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ID3v2タグを削除しますか？"});
+    EXPECT_EQ(Read(path).hasV2, 0);
+}
+
+// A v2.2 tag can be edited: the editor asks, then replaces it by a tag of the write mode
+// carrying its texts; answered "cancel", the file is left as it was.
+TEST_F(TagEditorTest, V22TagIsReplacedAfterAsking) {
+    const std::string path = AddSong("v22.mp3", "v22.mp3");
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    const CMp3Info original = Read(path);
+    settings.unicode = 1;
+    for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
+        auto dlg = Open(0);
+        ASSERT_FALSE(dlg->closed());
         messages.messages.clear();
-        std::ifstream in(c.path, std::ios::binary);
-        const std::string before((std::istreambuf_iterator<char>(in)), {});
-        auto dlg = Open(c.index);
-        ASSERT_FALSE(dlg->closed()) << c.path;
-        EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-        EXPECT_TRUE(dlg->v2Page()->present->isChecked());
-        dlg->v2Page()->SetPresent(1);
-        EXPECT_FALSE(dlg->v2Page()->title->isEnabled());
+        messages.answers = {answer};
+        ASSERT_TRUE(dlg->v2Page()->title->isEnabled());
+        dlg->v2Page()->SetField(Cv2tagDlg::kFocusYear, "2001");
+        dlg->nameEdit()->setText("v22");
         dlg->UpdateTags();
-        std::ifstream after(c.path, std::ios::binary);
-        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), before) << c.path;
+        ASSERT_EQ(Texts().size(), 1u);
+        const CMp3Info now = Read(path);
+        if (answer == MsgAnswer::Cancel) {
+            std::ifstream again(path, std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+        } else {
+            EXPECT_EQ(now.v2Version, 3);
+            EXPECT_EQ(now.v2Encoding, 1);
+            EXPECT_EQ(now.v2Year, "2001");
+            EXPECT_EQ(now.v2Title, original.v2Title);
+            EXPECT_EQ(now.v2Artist, original.v2Artist);
+        }
     }
+}
+
+// "更新" writes only what was edited: the other frames of a tag written by another program
+// (several values, iTunes comments, cover, lyrics) keep their bytes.
+TEST_F(TagEditorTest, UpdateWritesOnlyTheEditedField) {
+    const fs::path path = root / "music" / "itunes.mp3";
+    fs::copy_file(fs::path(REDOZ_TESTDATA_DIR) / "tagupdate" / "mutagen_itunes.mp3", path);
+    std::string failures;
+    list.AddPath(path.string(), failures);
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    auto dlg = Open(0, false, 1);
+    ASSERT_FALSE(dlg->closed());
+    EXPECT_EQ(dlg->v2Page()->Field(Cv2tagDlg::kFocusArtist), "歌手A / 歌手B");
+    dlg->v2Page()->SetField(Cv2tagDlg::kFocusTitle, "タイトル2");
+    dlg->nameEdit()->setText("itunes");
+    dlg->UpdateTags();
+    std::ifstream again(path, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(again)), {});
+    // TIT2 is the first frame: "タイトル" and "タイトル2" differ in their last byte and the
+    // frame grows by one byte, taken from the padding; everything else stays where it was.
+    ASSERT_EQ(after.size(), before.size());
+    const size_t tit2 = 10, titleEnd = tit2 + 10 + 1 + std::string("タイトル").size();
+    EXPECT_EQ(after.substr(titleEnd + 1, 400), before.substr(titleEnd, 400));
+    const CMp3Info info = Read(path.string());
+    EXPECT_EQ(info.v2Title, "タイトル2");
+    EXPECT_EQ(info.v2Artist, "歌手A / 歌手B");
+    EXPECT_EQ(info.v2Genre, "Rock / J-Pop");
+    EXPECT_EQ(info.v2Comment, "ユーザーのコメント");
 }
 
 TEST_F(TagEditorTest, BadGenreLineIsSkippedAndNamedOnce) {

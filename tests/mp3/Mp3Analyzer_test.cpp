@@ -73,7 +73,7 @@ TEST(Mp3Analyzer, FrameSearchCoversExactly4095Positions) {
     };
     for (const auto& c : cases) {
         CMp3Info info;
-        const std::string bytes = c.prefix + std::string(c.junk, '\x11') + MpegFrame() + MpegFrame();
+        const std::string bytes = c.prefix + std::string(c.junk, '\x11') + MpegFrame(417) + MpegFrame(417);
         EXPECT_EQ(AnalyzeBytes(info, bytes), c.result) << c.prefix.size() << "+" << c.junk;
     }
 }
@@ -94,9 +94,9 @@ TEST(Mp3Analyzer, TagHeaderIsRecordedAndSearchStartsAfterIt) {
 }
 
 TEST(Mp3Analyzer, FirstQualifyingPositionDecides) {
+    // A Layer II stream fails the file.
     CMp3Info info;
-    // A Layer II pattern in the junk before the real frame fails the file.
-    EXPECT_EQ(AnalyzeBytes(info, "ab\xFF\xFD\x90\x00"s + MpegFrame()), AnalyzeResult::NotMpeg);
+    EXPECT_EQ(AnalyzeBytes(info, MpegFrame(417, 0xFD) + MpegFrame(417, 0xFD)), AnalyzeResult::NotMpeg);
     EXPECT_EQ(info.mpegVersion, 1);  // set before the layer was checked
     // Reserved indexes do not qualify; the search goes on to the real frame.
     CMp3Info skipped;
@@ -132,8 +132,6 @@ TEST(Mp3Analyzer, LengthFromXingOrFromAudioBytes) {
          padded(Tag(3, "", 0, 990) + MpegFrame(), 4'001'000) + v1, 250, 128, 0},
         {"xing frames and bytes", WithVbrHeader(MpegFrame(), 36, "Xing", 0x0F, 10000), 261, 999, 0},
         {"xing frames only", WithVbrHeader(MpegFrame(), 36, "Xing", 0x01, 10000), 261, 999, 0},
-        {"xing without frame count", padded(WithVbrHeader(MpegFrame(), 36, "Xing", 0x0E, 10000), 160'000), 10, 128, 0},
-        {"xing frame count 0", padded(WithVbrHeader(MpegFrame(), 36, "Xing", 0x0F, 0), 160'000), 10, 128, 0},
         {"info at 320", padded(WithVbrHeader(MpegFrame(1044, 0xFB, 0xE0), 36, "Info", 0x0F, 10000), 400'000), 10, 320, 1},
         {"info at 192", padded(WithVbrHeader(MpegFrame(627, 0xFB, 0xB0), 36, "Info", 0x0F, 10000), 240'000), 10, 192, 0},
         // Mono MPEG-1 with CRC: the standard place (4 + 17) and the one after the CRC (23).
@@ -155,6 +153,152 @@ TEST(Mp3Analyzer, LengthFromXingOrFromAudioBytes) {
         EXPECT_EQ(info.infoFrame320, c.infoFrame320) << c.name;
         EXPECT_EQ(info.fileSize, c.bytes.size()) << c.name;
     }
+}
+
+// MPEG-1 Layer III frames at 44100 Hz of the exact size their headers give: 128 kbit/s
+// (417 bytes) and 32 kbit/s (104 bytes); 1152 samples each.
+std::string Frames128(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += MpegFrame(417);
+    return s;
+}
+
+std::string Frames32(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += MpegFrame(104, 0xFB, 0x10);
+    return s;
+}
+
+// Frames of both bitrates in turn.
+std::string VbrFrames(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += i % 2 ? MpegFrame(104, 0xFB, 0x10) : MpegFrame(417);
+    return s;
+}
+
+std::string ApeTag(size_t itemBytes, bool header) {
+    auto block = [&](uint32_t flags) {
+        const uint32_t size = uint32_t(itemBytes + 32);
+        std::string b = "APETAGEX";
+        for (uint32_t v : {2000u, size, 1u, flags}) b += std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        return b + std::string(8, '\0');
+    };
+    return (header ? block(0xA0000000) : "") + std::string(itemBytes, '\xFF') + block(header ? 0x80000000 : 0);
+}
+
+std::string Lyrics3v2(size_t lyricBytes) {
+    char size[16];
+    const std::string block = "LYRICSBEGIN" "LYR" + std::to_string(10000 + lyricBytes).substr(1) + std::string(lyricBytes, 'l');
+    std::snprintf(size, sizeof size, "%06zu", block.size());
+    return block + size + "LYRICS200";
+}
+
+// Counts the reads, to show what the analysis reads.
+class CountingSource : public id3v2::ByteSource {
+public:
+    explicit CountingSource(const std::string& bytes) : source_(bytes) {}
+    size_t size() const override { return source_.size(); }
+    bool ReadAt(size_t offset, size_t n, std::string& out) const override {
+        ++reads;
+        return source_.ReadAt(offset, n, out);
+    }
+    mutable size_t reads = 0;
+
+private:
+    id3v2::MemorySource source_;
+};
+
+TEST(Mp3Analyzer, LengthOfTheAudioAlone) {
+    // 1000 frames of 1152 samples: 26.1 s; the wrong ways give 28 s and more.
+    const std::string v1 = Id3v1("t", "", 0);
+    const struct {
+        const char* name;
+        std::string bytes;
+        uint32_t lengthSeconds;
+        uint16_t bitrate;
+        size_t maxReads;  // reads of the analysis at level None
+    } cases[] = {
+        {"cbr without header: no walk", Frames128(1000) + v1, 26, 128, 50},
+        {"apev2 with header", Frames128(1000) + ApeTag(32'000, true) + v1, 26, 128, 50},
+        {"apev2 without header, no id3v1", Frames128(1000) + ApeTag(32'000, false), 26, 128, 50},
+        {"lyrics3v2 before id3v1", Frames128(1000) + Lyrics3v2(32'000) + v1, 26, 128, 50},
+        {"apev2 and lyrics3v2", Frames128(1000) + ApeTag(16'000, true) + Lyrics3v2(16'000) + v1, 26, 128, 50},
+        {"apev2 too large is audio", Frames128(1000) + ApeTag(32'000, true).substr(32 + 16'000) + v1, 27, 128, 50},
+        {"lyrics3v2 without its start is audio", Frames128(1000) + Lyrics3v2(32'000).substr(5) + v1, 28, 128, 50},
+        {"second id3v2 tag skipped", Tag(3, "", 0, 100) + Tag(4, "", 0, 40'000) + Frames128(1000), 26, 128, 50},
+        {"xing with frame count", WithVbrHeader(MpegFrame(417), 36, "Xing", 0x01, 1000) + VbrFrames(1000), 26, 999, 50},
+        {"vbri", WithVbrHeader(MpegFrame(417), 36, "VBRI", 0x00010000, 0) .replace(36 + 14, 4, Be32(1000)) +
+                     VbrFrames(1000), 26, 999, 50},
+        // Measured: the frame headers are walked.
+        {"xing without frame count", WithVbrHeader(MpegFrame(417), 36, "Xing", 0x0E, 5) + VbrFrames(1000), 26, 999, 1100},
+        {"xing frame count 0", WithVbrHeader(MpegFrame(417), 36, "Xing", 0x0F, 0) + VbrFrames(1000) + v1, 26, 999, 1100},
+        {"vbr without header", VbrFrames(1000) + v1, 26, 999, 1100},
+        {"vbr, one bitrate at the start", Frames32(300) + VbrFrames(700), 26, 999, 1100},
+        {"vbr with a damaged stretch", VbrFrames(500) + std::string(300, '\x11') + VbrFrames(500), 26, 999, 1100},
+        {"vbr with padding and crc frames",
+         VbrFrames(500) + MpegFrame(418, 0xFA, 0x92) + MpegFrame(104, 0xFA, 0x10) + VbrFrames(498), 26, 999, 1100},
+    };
+    for (const auto& c : cases) {
+        CMp3Info info;
+        CountingSource source(c.bytes);
+        ASSERT_EQ(AnalyzeSource(info, source, TagReadLevel::None), AnalyzeResult::Ok) << c.name;
+        EXPECT_EQ(info.lengthSeconds, c.lengthSeconds) << c.name;
+        EXPECT_EQ(info.bitrate, c.bitrate) << c.name;
+        EXPECT_LE(source.reads, c.maxReads) << c.name;
+    }
+}
+
+TEST(Mp3Analyzer, FrameWalkIsBoundedAndExtrapolates) {
+    // 100,000 frames, more than are walked: the rest is counted at the walked frames' size.
+    const std::string bytes = VbrFrames(100'000);
+    CMp3Info info;
+    CountingSource source(bytes);
+    ASSERT_EQ(AnalyzeSource(info, source, TagReadLevel::None), AnalyzeResult::Ok);
+    EXPECT_EQ(info.lengthSeconds, 100'000u * 1152 / 44100);
+    EXPECT_LE(source.reads, kMaxWalkedFrames + 100);
+}
+
+TEST(Mp3Analyzer, FalseSyncInJunkNeedsTheNextFrame) {
+    const std::string falseSync = "\xFF\xFB\x10\xC4"s;  // 32 kbit/s mono, nothing after it
+    const struct {
+        const char* name;
+        std::string bytes;
+        AnalyzeResult result;
+        uint16_t bitrate;
+        uint32_t lengthSeconds;
+    } cases[] = {
+        {"false sync then the stream", "junk"s + falseSync + std::string(300, '\x11') + Frames128(1000), AnalyzeResult::Ok,
+         128, 26},
+        {"layer II pattern in junk", "ab\xFF\xFD\x90\x00"s + Frames128(1000), AnalyzeResult::Ok, 128, 26},
+        {"one frame after junk, then the end", "junk"s + MpegFrame(417), AnalyzeResult::Ok, 128, 0},
+        {"one frame after junk, then id3v1", "junk"s + MpegFrame(417) + Id3v1("t", "", 0), AnalyzeResult::Ok, 128, 0},
+        {"false syncs only", "junk"s + falseSync + std::string(300, '\x11'), AnalyzeResult::NotMpeg, 0, 0},
+        {"false sync at the first position", falseSync + std::string(300, '\x11') + Frames128(1000),
+         AnalyzeResult::Ok, 128, 26},
+        {"nothing follows the first position", falseSync + std::string(300, '\x11'), AnalyzeResult::Ok, 32, 0},
+    };
+    for (const auto& c : cases) {
+        CMp3Info info;
+        EXPECT_EQ(AnalyzeBytes(info, c.bytes, TagReadLevel::None), c.result) << c.name;
+        EXPECT_EQ(info.bitrate, c.bitrate) << c.name;
+        EXPECT_EQ(info.lengthSeconds, c.lengthSeconds) << c.name;
+    }
+}
+
+TEST(Mp3Analyzer, SecondId3v2TagIsSkippedAndTheFirstRead) {
+    const std::string first = Tag(3, Frame(3, "TIT2", "\0first"s) + Frame(3, "TPE1", "\0artist"s));
+    const std::string second = Tag(4, Frame(4, "TIT2", "\0second"s), 0, 6000);
+    CMp3Info info;
+    ASSERT_EQ(AnalyzeBytes(info, first + second + Frames128(1000)), AnalyzeResult::Ok);
+    EXPECT_EQ(info.v2Title, "first");
+    EXPECT_EQ(info.v2Artist, "artist");
+    EXPECT_EQ(info.v2Version, 3);
+    EXPECT_EQ(info.v2TagSize, first.size());  // what a tag writer replaces
+    EXPECT_EQ(info.lengthSeconds, 26u);
+    // Three tags in a row.
+    CMp3Info three;
+    ASSERT_EQ(AnalyzeBytes(three, first + second + second + Frames128(1000)), AnalyzeResult::Ok);
+    EXPECT_EQ(three.lengthSeconds, 26u);
 }
 
 TEST(Mp3Analyzer, LevelNoneLeavesTagFieldsUntouched) {
@@ -256,7 +400,7 @@ TEST(Mp3Analyzer, EncodingAndFlagsOfTheTag) {
     EXPECT_EQ(ReadTag(Tag(3, Frame(3, "TIT2", "\0a"s, 0x40))).v2UnsupportedFlags, 0);
     const CMp3Info v24u = ReadTag(Tag(4, Frame(4, "TIT2", "\0a\xff\x00"s, 0, 0x02)));
     EXPECT_EQ(v24u.v2UnsupportedFlags, 1);
-    EXPECT_EQ(v24u.v2Title, "a\xef\xbf\xbd");  // 0xFF alone is not CP932
+    EXPECT_EQ(v24u.v2Title, "aÿ");  // 0xFF is not CP932: the tag reads as Windows-1252
     EXPECT_EQ(ReadTag(Tag(4, Frame(4, "TIT2", "\0a"s, 0, 0x02), 0x80)).v2UnsupportedFlags, 0);
 }
 

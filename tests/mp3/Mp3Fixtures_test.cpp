@@ -184,6 +184,86 @@ TEST(Mp3Fixtures, StreamFactsEqualFfprobes) {
     }
 }
 
+// Files of some seconds, made at test time by make_length_fixtures.sh: trailing tags,
+// VBR without a frame count, VBRI, a false sync in junk, two ID3v2 tags. The length is
+// compared with what ffprobe's demuxer plays (its packet count, 1152 samples each) and with
+// mutagen's length. mutagen and ffprobe's quick duration agree except where they count
+// APEv2/Lyrics3v2 blocks as audio or take a VBR stream without a frame count for CBR at
+// its first frame's bitrate (mutagen: 4.99 s, ffprobe 19.8 s for a stream of 12.0 s).
+struct LengthFixture {
+    const char* file;
+    bool quickEstimatesRight;  // mutagen's length and ffprobe's duration are the played length
+};
+
+const LengthFixture kLengthFixtures[] = {
+    {"cbr.mp3", true},           {"vbr_xing.mp3", true},          {"vbri.mp3", true},
+    {"junk_false_sync.mp3", true}, {"two_id3v2.mp3", true},        {"ape.mp3", false},
+    {"ape_noheader.mp3", false}, {"lyrics3.mp3", false},          {"vbr_noheader.mp3", false},
+    {"xing_nocount.mp3", false},
+};
+
+TEST(Mp3Fixtures, LengthsEqualWhatDecodersPlay) {
+    const std::string dir = testing::TempDir() + "/lengths." + std::to_string(getpid());
+    struct RemoveDir {
+        std::string path;
+        ~RemoveDir() { RunCommand("rm -rf '" + path + "'"); }
+    } removeDir{dir};
+    int exitCode = -1;
+    RunCommand("bash '" + FixturePath("make_length_fixtures.sh") + "' '" + dir + "' 2>&1", &exitCode);
+    ASSERT_EQ(exitCode, 0) << "make_length_fixtures.sh needs sox, lame and python3-mutagen";
+
+    std::string command, files;
+    for (size_t i = 0; i < std::size(kLengthFixtures); ++i) {
+        const std::string path = dir + "/" + kLengthFixtures[i].file;
+        command += "(ffprobe -v quiet -count_packets -select_streams a:0 -show_entries "
+                   "stream=sample_rate,bit_rate,nb_read_packets:format=duration -of default=nw=1 '" +
+                   path + "' | sed 's/^/" + std::to_string(i) + ":/') & ";
+        files += " '" + path + "'";
+    }
+    std::map<size_t, std::map<std::string, std::string>> probes;
+    std::istringstream lines(RunCommand(command + "wait"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':'), eq = line.find('=');
+        if (colon == std::string::npos || eq == std::string::npos) continue;
+        probes[std::stoul(line.substr(0, colon))][line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
+    }
+    // One "length bitrate sample_rate" line per file.
+    std::istringstream mutagen(RunCommand("/usr/bin/python3 -c 'import sys\n"
+                                          "from mutagen.mp3 import MP3\n"
+                                          "for p in sys.argv[1:]:\n"
+                                          "    i = MP3(p).info\n"
+                                          "    print(i.length, i.bitrate, i.sample_rate)'" + files, &exitCode));
+    ASSERT_EQ(exitCode, 0);
+
+    for (size_t i = 0; i < std::size(kLengthFixtures); ++i) {
+        const LengthFixture& c = kLengthFixtures[i];
+        double mutagenLength = 0;
+        int mutagenBitrate = 0, mutagenRate = 0;
+        ASSERT_TRUE(mutagen >> mutagenLength >> mutagenBitrate >> mutagenRate) << c.file;
+        auto& probe = probes[i];
+        ASSERT_TRUE(probe.count("nb_read_packets") && probe.count("sample_rate")) << c.file;
+        CMp3Info info;
+        ASSERT_EQ(AnalyzeFile(info, dir + "/" + c.file, TagReadLevel::None), AnalyzeResult::Ok) << c.file;
+        const int sampleRate = std::stoi(probe["sample_rate"]);
+        const double played = std::stod(probe["nb_read_packets"]) * 1152 / sampleRate;
+        EXPECT_EQ(info.sampleRate, sampleRate) << c.file;
+        EXPECT_EQ(info.sampleRate, mutagenRate) << c.file;
+        // Whole seconds, truncated: within one second of the played length.
+        EXPECT_NEAR(info.lengthSeconds + 0.5, played, 1.0) << c.file;
+        if (c.quickEstimatesRight) {
+            EXPECT_NEAR(info.lengthSeconds + 0.5, mutagenLength, 1.0) << c.file;
+            EXPECT_NEAR(info.lengthSeconds + 0.5, std::stod(probe["duration"]), 1.0) << c.file;
+        } else {
+            EXPECT_GT(std::abs(mutagenLength - played) + std::abs(std::stod(probe["duration"]) - played), 1.0)
+                << c.file << ": the oracles now agree with the played length; mark it so";
+        }
+        if (info.bitrate != CMp3Info::kVbrBitrate) {
+            EXPECT_EQ(info.bitrate * 1000, std::stoi(probe["bit_rate"])) << c.file;
+            EXPECT_EQ(info.bitrate * 1000, mutagenBitrate) << c.file;
+        }
+    }
+}
+
 TEST(Mp3Fixtures, TagToolInfoPrintsOneJsonObjectPerFile) {
     const std::string tool = std::string(REDOZ_BINARY_DIR) + "/tools/redoz3uduruv-tag";
     int exitCode = -1;

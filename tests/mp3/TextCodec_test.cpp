@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -109,6 +111,129 @@ TEST(TextCodec, CutsNeverSplitACharacter) {
     // A trail byte in the ASCII range is not mistaken for a character start.
     EXPECT_EQ(text::CutCp932("\x83\x5c" "a", 1), "");
     EXPECT_EQ(text::CutCp932("\x83\x5c" "a", 2), "\x83\x5c");
+}
+
+// Legacy texts of one tag and the code page they show. Ambiguities and what wins:
+// - Valid UTF-8 wins over CP932 and Windows-1252: CP932 or Latin-1 bytes that happen to form
+//   UTF-8 (a kanji E3 81 then the half-width kana B1 is also UTF-8 "ぱ") read as UTF-8. Such
+//   byte strings are rare in real text; UTF-8 written under encoding 0 is common.
+// - Most Latin-1 words are no CP932 at all: é at the end or before a space (E9 20), and the
+//   small letters ð..ù (F0..F9, user-defined CP932) are decisive.
+// - Some are CP932 as well ("Ça" is ﾇa, "©2001" is ｩ2001, "Amélie" is Am駘ie, "Don’t" is
+//   Don稚). A lone half-width kana, a run of them between Latin letters, or a double-byte
+//   character whose second byte is a Latin letter with a letter right before or after it,
+//   counts as chance; Japanese wins only with more characters of its own than chance ones,
+//   so a tie ("Don’t 恋") goes to Windows-1252.
+// - The price: a tag whose only Japanese is one kanji with a Latin-letter second byte written
+//   against Latin letters ("DJ土"), or one lone half-width kana ("ｱ"), reads as Windows-1252.
+//   The override setting fixes such tags.
+// - Latin-1 that still reads as Japanese: runs of accented capitals or signs not between
+//   Latin letters ("ÀÉ ", "»¿"), and double-byte pairs not inside a Latin word.
+// - One tag holding both CP932 and Latin-1 texts cannot be read right in one code page; the
+//   Latin-1 text is no CP932, so Windows-1252 wins and the Japanese text shows as Latin letters.
+struct DetectCase {
+    const char* name;
+    std::vector<std::string> texts;
+    text::LegacyText kind;
+    std::vector<std::string> utf8;  // each text decoded in that code page
+};
+
+using K = text::LegacyText;
+
+const DetectCase kDetect[] = {
+    {"empty tag", {}, K::Ascii, {}},
+    {"ascii", {"Let It Be", "The Beatles", ""}, K::Ascii, {"Let It Be", "The Beatles", ""}},
+    // CP932 Japanese titles.
+    {"kanji and hiragana", {"\x93\xfa\x96{\x8c\xea\x82\xcc\x8b\xc8\x96\xbc"}, K::Cp932, {"日本語の曲名"}},
+    {"hiragana", {"\x82\xb3\x82\xad\x82\xe7"}, K::Cp932, {"さくら"}},
+    {"katakana, Latin-letter second bytes", {"\x83n\x83i\x83~\x83Y\x83L"}, K::Cp932, {"ハナミズキ"}},
+    {"kanji only", {"\x8ft\x89\xc4\x8fH\x93~"}, K::Cp932, {"春夏秋冬"}},
+    {"one kanji alone", {"\x93y"}, K::Cp932, {"土"}},
+    {"half-width kana", {"\xbb\xb8\xd7 \xc1\xd9"}, K::Cp932, {"ｻｸﾗ ﾁﾙ"}},
+    {"half-width voiced kana", {"\xb6\xde\xdd\xc0\xde\xd1"}, K::Cp932, {"ｶﾞﾝﾀﾞﾑ"}},
+    {"full-width letters", {"\x82`\x82" "a\x82" "b\x82P\x82Q\x82R"}, K::Cp932, {"ＡＢＣ１２３"}},
+    {"ascii and Japanese in one text",
+     {"Mr.Children \x96\xbc\x82\xe0\x82\xc8\x82\xab\x8e\x8d"}, K::Cp932, {"Mr.Children 名もなき詩"}},
+    {"a kanji against a Latin letter", {"C\x90\xfc\x8f\xe3\x82\xcc\x83" "A\x83\x8a\x83" "A"}, K::Cp932,
+     {"C線上のアリア"}},
+    {"Japanese title, ascii artist", {"\x82\xb3\x82\xad\x82\xe7", "Ikimono", "1999"}, K::Cp932,
+     {"さくら", "Ikimono", "1999"}},
+    {"NEC row", {"\x87@"}, K::Cp932, {"①"}},
+    {"katakana second byte before a kanji", {"\x83" "A\x93y"}, K::Cp932, {"ア土"}},
+    // Western names in Latin-1 and Windows-1252.
+    {"Beyonce", {"Beyonc\xe9"}, K::Windows1252, {"Beyoncé"}},
+    {"Bjork", {"Bj\xf6rk"}, K::Windows1252, {"Björk"}},
+    {"Motorhead", {"Mot\xf6rhead"}, K::Windows1252, {"Motörhead"}},
+    {"Sigur Ros", {"Sigur R\xf3s"}, K::Windows1252, {"Sigur Rós"}},
+    {"Manana", {"Ma\xf1" "ana"}, K::Windows1252, {"Mañana"}},
+    {"Deja vu", {"D\xe9j\xe0 vu"}, K::Windows1252, {"Déjà vu"}},
+    {"Ca, also CP932 half-width kana", {"\xc7" "a"}, K::Windows1252, {"Ça"}},
+    {"Amelie, also CP932 kanji", {"Am\xe9lie"}, K::Windows1252, {"Amélie"}},
+    {"Sao Paulo, also CP932", {"S\xe3o Paulo"}, K::Windows1252, {"São Paulo"}},
+    {"Strasse, also CP932", {"Stra\xdf" "e"}, K::Windows1252, {"Straße"}},
+    {"elan at word start, also CP932", {"\xe9lan"}, K::Windows1252, {"élan"}},
+    {"Creme brulee, also CP932", {"Cr\xe8me br\xfbl\xe9" "e"}, K::Windows1252, {"Crème brûlée"}},
+    {"curly apostrophe, also CP932", {"Don\x92t Stop"}, K::Windows1252, {"Don’t Stop"}},
+    {"ligature at word start, also CP932", {"\x8cuvre"}, K::Windows1252, {"Œuvre"}},
+    {"curly quotes", {"\x93Yes\x94"}, K::Windows1252, {"“Yes”"}},
+    {"euro sign", {"\x80" "5"}, K::Windows1252, {"€5"}},
+    {"copyright sign, also CP932", {"\xa9" "2001 Label", "Rock"}, K::Windows1252, {"©2001 Label", "Rock"}},
+    {"guillemets, also CP932", {"\xab" "Oui\xbb"}, K::Windows1252, {"«Oui»"}},
+    {"two accented capitals in a word, also CP932", {"GR\xd6\xdf" "E"}, K::Windows1252, {"GRÖßE"}},
+    {"undefined bytes kept as C1 controls", {"\x81\x8d\x8f\x90\x9d"}, K::Windows1252,
+     {"\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d"}},
+    {"user-defined CP932 character", {"\xf0@"}, K::Windows1252, {"ð@"}},
+    {"tie goes to Windows-1252", {"Don\x92t \x97\xf6"}, K::Windows1252, {"Don’t —ö"}},
+    {"CP932 title, Latin-1 artist", {"\x82\xb3\x82\xad\x82\xe7", "Beyonc\xe9"}, K::Windows1252,
+     {"‚³‚­‚ç", "Beyoncé"}},
+    // UTF-8 under encoding 0.
+    {"utf-8 Japanese", {"日本語", "abc"}, K::Utf8, {"日本語", "abc"}},
+    {"utf-8 Latin", {"Beyoncé", "Björk"}, K::Utf8, {"Beyoncé", "Björk"}},
+    {"utf-8 beside Latin-1 is not utf-8", {"Beyoncé", "Bj\xf6rk"}, K::Windows1252, {"BeyoncÃ©", "Björk"}},
+};
+
+TEST(TextCodec, LegacyTextOfATagIsDecidedOverAllItsTexts) {
+    for (const auto& c : kDetect) {
+        const std::vector<std::string_view> views(c.texts.begin(), c.texts.end());
+        EXPECT_EQ(text::DetectLegacyText(views), c.kind) << c.name;
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(text::DecodeLegacy(c.texts[i], c.kind), c.utf8[i]) << c.name;
+        }
+    }
+}
+
+TEST(TextCodec, ForcedCodePageOverridesTheGuessButNotAscii) {
+    const std::vector<std::string_view> latin = {"Am\xe9lie"}, ascii = {"abc"}, jp = {"\x93y"};
+    using S = text::LegacyCodepage;
+    EXPECT_EQ(text::ResolveLegacyText(S::Auto, latin), K::Windows1252);
+    EXPECT_EQ(text::ResolveLegacyText(S::Cp932, latin), K::Cp932);
+    EXPECT_EQ(text::ResolveLegacyText(S::Latin1, jp), K::Windows1252);
+    EXPECT_EQ(text::ResolveLegacyText(S::Auto, jp), K::Cp932);
+    EXPECT_EQ(text::ResolveLegacyText(S::Cp932, ascii), K::Ascii);
+    EXPECT_EQ(text::ResolveLegacyText(S::Latin1, ascii), K::Ascii);
+}
+
+TEST(TextCodec, Windows1252EncodesEveryByteBackAndReportsWhatDoesNotFit) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += char(b);
+    std::string back;
+    EXPECT_TRUE(text::EncodeLegacy(text::DecodeLegacy(all, K::Windows1252), K::Windows1252, back));
+    EXPECT_EQ(back, all);
+    EXPECT_EQ(text::DecodeLegacy("\x80\x92\x9f", K::Windows1252), "€’Ÿ");
+    const struct {
+        std::string utf8, bytes;
+        bool fits;
+    } cases[] = {
+        {"Beyoncé €", "Beyonc\xe9 \x80", true},
+        {"日本", "??", false},
+        {"a\xc2\x80z", "a?z", false},  // U+0080: byte 80 is the euro sign
+        {"a\xff", "a?", false},        // invalid UTF-8
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(text::EncodeLegacy(c.utf8, K::Windows1252, out), c.fits) << c.utf8;
+        EXPECT_EQ(out, c.bytes) << c.utf8;
+    }
 }
 
 }  // namespace

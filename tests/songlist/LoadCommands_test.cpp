@@ -46,6 +46,31 @@ TEST_F(LoadCommandsTest, OpenFilesReplacesOrAppendsAndReportsFailures) {
     EXPECT_EQ(commands.OpenFiles(0, {}).next, Next::Nothing);  // dialog cancelled
 }
 
+// A file dialog hands back names that are not UTF-8 with U+FFFD in them (one per byte or
+// one per bad run, by toolkit); the files and folders on disk are still found.
+TEST_F(LoadCommandsTest, DialogPathsWithReplacementCharactersFindTheirFiles) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    Song("\x8B\xC8/\x82\xA0.mp3");    // folder "曲", file "あ.mp3", both in CP932
+    Song("twin\xFE.mp3");
+    Song("twin\xFF.mp3");                // shows like the one before
+    struct Case { std::string shown; std::string onDisk; };
+    const Case cases[] = {
+        {P(fffd + fffd + "/" + fffd + fffd + ".mp3"), P("\x8B\xC8/\x82\xA0.mp3")},
+        {P(fffd + "/" + fffd + ".mp3"), P("\x8B\xC8/\x82\xA0.mp3")},
+        {P(fffd + fffd), P("\x8B\xC8")},
+        {P("twin" + fffd + ".mp3"), P("twin" + fffd + ".mp3")},  // ambiguous: kept as shown
+        {P("plain.mp3"), P("plain.mp3")},
+        {P(fffd + fffd + "/gone.mp3"), P("\x8B\xC8/gone.mp3")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PathOnDisk(c.shown), c.onDisk) << c.shown;
+
+    commands.OpenFiles(0, {cases[0].shown});
+    EXPECT_THAT(list.songPaths, ElementsAre(P("\x8B\xC8/\x82\xA0.mp3")));
+    commands.OpenFolder(0, cases[2].shown, false);
+    EXPECT_THAT(list.songPaths, ElementsAre(P("\x8B\xC8/\x82\xA0.mp3")));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(LoadCommandsTest, OpenFilesStopsAtTheFirstRefusal) {
     FillTo(998);
     commands.OpenFiles(1, {Song("a.mp3"), Song("b.mp3"), Song("c.mp3")});

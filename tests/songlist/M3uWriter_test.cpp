@@ -1,4 +1,5 @@
 #include "SongListFixture.h"
+#include "mp3/TextCodec.h"
 #include "songlist/M3uPathUri.h"
 #include "songlist/M3uWriter.h"
 
@@ -26,6 +27,17 @@ TEST(M3uWriter, LineForEachPathForm) {
         {"/music/rock/a.mp3", "/music/list.m3u", false, "/music/rock/a.mp3"},
         {"/music/a.mp3", "list.m3u", true, "/music/a.mp3"},
         {"/music/a\nb.mp3", "/music/list.m3u", true, "file:///music/a%0Ab.mp3"},
+        // Not UTF-8 (CP932 "曲"): a URI keeps the playlist UTF-8, relative writing or not.
+        {"/music/\x8B\xC8.mp3", "/music/list.m3u", false, "file:///music/%8B%C8.mp3"},
+        {"/music/\x8B\xC8.mp3", "/music/list.m3u", true, "file:///music/%8B%C8.mp3"},
+        {"/music/曲.mp3", "/music/list.m3u", false, "/music/曲.mp3"},
+        // Relative lines the reader would take for a comment, a Windows path or a URI.
+        {"/music/#x.mp3", "/music/list.m3u", true, "./#x.mp3"},
+        {"/music/C:x.mp3", "/music/list.m3u", true, "./C:x.mp3"},
+        {"/music/\\x.mp3", "/music/list.m3u", true, "./\\x.mp3"},
+        {"/music/file:/x.mp3", "/music/list.m3u", true, "file:/x.mp3"},
+        {"/music/a#.mp3", "/music/list.m3u", true, "a#.mp3"},
+        {"/#x.mp3", "/music/list.m3u", false, "/#x.mp3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(M3uLineFor(c.song, c.playlist, c.relative), c.expected) << c.song << " in " << c.playlist;
@@ -45,13 +57,16 @@ TEST(M3uWriter, FileUriRoundTripAndRejects) {
 }
 
 TEST_F(SongListTest, SaveM3uWritesCrlfLinesAndLoadsBack) {
-    for (const char* p : {"list/in.mp3", "list/sub/deep.mp3", "out/far.mp3", "list/new\nline.mp3"}) {
+    for (const char* p : {"list/in.mp3", "list/sub/deep.mp3", "out/far.mp3", "list/new\nline.mp3",
+                          "list/#x.mp3", "list/\x8B\xC8|.mp3", "list/C:\\y.mp3"}) {
         list.AddPath(Song(p), failures);
     }
     const std::string playlist = P("list/saved.m3u");
     ASSERT_EQ(list.SaveM3u(playlist, 1), 0);
     EXPECT_EQ(ReadAll(playlist), "in.mp3\r\nsub/deep.mp3\r\n" + P("out/far.mp3") + "\r\n" +
-                                     PathToFileUri(P("list/new\nline.mp3")) + "\r\n");
+                                     PathToFileUri(P("list/new\nline.mp3")) + "\r\n./#x.mp3\r\n" +
+                                     PathToFileUri(P("list/\x8B\xC8|.mp3")) + "\r\n./C:\\y.mp3\r\n");
+    EXPECT_TRUE(text::IsValidUtf8(ReadAll(playlist)));
     const std::string lastlist = P("lastlist.m3u");
     ASSERT_EQ(list.SaveM3u(lastlist, 0), 0);
 

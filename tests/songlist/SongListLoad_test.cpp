@@ -139,6 +139,33 @@ TEST_F(SongListTest, ReadM3uDecodesCp932AndKeepsUtf8M3u8AsBytes) {
     EXPECT_EQ(failures, "");
 }
 
+TEST_F(SongListTest, ReadM3uTakesEachLineInTheEncodingItShows) {
+    // A lastlist.m3u of older versions: UTF-8 names and one raw CP932 name in one file.
+    // Every line loads; the CP932 one as the bytes it is on disk.
+    const std::string raw = "\x8B\xC8.mp3";  // "曲.mp3" in CP932
+    Song("日本語.mp3");
+    Song(raw);
+    Song("win/歌.mp3");
+    std::string winLine;
+    ASSERT_TRUE(text::Utf8ToCp932("win\\歌.mp3", winLine));  // a Windows line, CP932
+    list.AddPath(Write("mixed.m3u", P("日本語.mp3") + "\r\n" + P(raw) + "\r\n" + winLine + "\r\n" +
+                                        "gone\x82\xA0.mp3\r\n"),
+                 failures);
+    EXPECT_THAT(list.songPaths, ElementsAre(P("日本語.mp3"), P(raw), P("win/歌.mp3")));
+    EXPECT_EQ(failures, "\ngoneあ.mp3");  // a line that fails is reported in its CP932 reading
+}
+
+TEST_F(SongListTest, ReadM3uSkipsLinesTooLongForAPath) {
+    Song("a.mp3");
+    Song("b.mp3");
+    const std::string huge(20 << 20, 'x');
+    list.AddPath(Write("huge.m3u", "a.mp3\n" + huge + "\nb.mp3\n"), failures);
+    EXPECT_THAT(list.songPaths, ElementsAre(P("a.mp3"), P("b.mp3")));
+    // Reported by its beginning only.
+    EXPECT_LT(failures.size(), 200u);
+    EXPECT_EQ(failures.rfind("\nxxx", 0), 0u);
+}
+
 TEST_F(SongListTest, ReadM3uHostilePlaylists) {
     // Names itself: not an MP3, reported once, no loop.
     list.AddPath(Write("self.m3u", "self.m3u\n"), failures);
@@ -173,6 +200,13 @@ TEST_F(SongListTest, NotLoadedBoxListsNamesAndCutsLongCollections) {
     EXPECT_EQ(text.find("m50.mp3"), std::string::npos);
     loadmsg::ShowNotLoaded(sink, "");
     EXPECT_TRUE(sink.messages.empty());
+
+    // Each name is shown as valid UTF-8 and cut: a 2 MB "name" from a bad playlist line
+    // must not reach the box whole.
+    const std::string shown = loadmsg::NotLoadedText("\n\x8B\xC8.mp3\n" + std::string(2 << 20, 'y') + "\nz.mp3");
+    EXPECT_EQ(shown.rfind(std::string(loadmsg::kNotLoaded) + "\n\uFFFD\uFFFD.mp3\n" +
+                              std::string(loadmsg::kMaxNameBytesShown, 'y') + "…\nz.mp3", 0), 0u);
+    EXPECT_EQ(shown.size(), std::string(loadmsg::kNotLoaded).size() + 1 + 10 + 1 + loadmsg::kMaxNameBytesShown + 3 + 1 + 5);
 }
 
 TEST_F(SongListTest, AddFolderReplaceModeClearsOnlyWhenTheFolderHasEntries) {

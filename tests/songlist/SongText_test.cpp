@@ -48,6 +48,8 @@ std::vector<TextCase> Cases() {
         {"value holding a token is not replaced again", "%ti - %ar",
          With(v2AT, &CMp3Info::v2Title, std::string("50%arms")), "  3:05  50%arms - A"},
         {"zero seconds", "%ar - %ti", With(Song(0), &CMp3Info::v2Title, std::string("T")), "  0:00   - T"},
+        {"file name that is not UTF-8 shows U+FFFD per bad byte", "%fn",
+         With(s, &CMp3Info::path, std::string("/m/\x8B\xC8\xFF.mp3")), "  3:05  \uFFFD\uFFFD\uFFFD.mp3"},
         {"1000 minutes widen the time field", "%ti", With(Song(60000), &CMp3Info::v2Title, std::string("T")), "1000:00  T"},
     };
 }
@@ -81,3 +83,17 @@ TEST(SongText, FileNameAndTextWithoutTime) {
 }
 
 }  // namespace
+
+TEST(SongText, DisplayTextKeepsValidUtf8AndReplacesEveryOtherByte) {
+    struct Case { std::string bytes; std::string shown; };
+    const Case cases[] = {
+        {"plain 曲 🎵", "plain 曲 🎵"},
+        {"\x8B\xC8.mp3", "\uFFFD\uFFFD.mp3"},           // CP932 "曲"
+        {"a\xE6\x9B", "a\uFFFD\uFFFD"},                 // character cut by the end
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                   // overlong "/"
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},         // surrogate
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DisplayText(c.bytes), c.shown) << c.bytes;
+}

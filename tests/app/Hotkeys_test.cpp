@@ -1,5 +1,4 @@
 #include "app/GlobalHotkeys.h"
-#include "app/SingleInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +40,4 @@ TEST(HotkeyRegistration, FailsQuietlyWithoutAnXServer) {
     EXPECT_FALSE(hotkeys.Register(256, 0x00020041));  // tests run on the offscreen platform
     EXPECT_FALSE(hotkeys.IsRegistered(256));
     hotkeys.Unregister(256);
-}
-
-TEST(HandOffText, PathsArePrefixedAbsoluteAndSplitBack) {
-    QByteArray text = SingleInstance::BuildHandOffText(
-        {"/music/a.mp3", "b.mp3", "../list/曲.m3u"}, "/home/u/dl");
-    EXPECT_EQ(text, QByteArray("|/music/a.mp3|/home/u/dl/b.mp3|/home/u/list/曲.m3u"));
-    EXPECT_EQ(SingleInstance::SplitHandOffText(text),
-              (QStringList{"/music/a.mp3", "/home/u/dl/b.mp3", "/home/u/list/曲.m3u"}));
-    EXPECT_EQ(SingleInstance::SplitHandOffText("||/x.mp3||"), QStringList{"/x.mp3"});
-    EXPECT_TRUE(SingleInstance::SplitHandOffText("").isEmpty());
-    EXPECT_TRUE(SingleInstance::BuildHandOffText({}, "/").isEmpty());
 }
