@@ -373,7 +373,7 @@ TEST(GenreList, ParsesGoodLinesAndNamesTheBadOnes) {
 }
 
 TEST_F(TagEditorTest, V1TrackIsCappedAt255AndSaysSo) {
-    AddSong("cbr128.mp3", "a.mp3");
+    const std::string path = AddSong("cbr128.mp3", "a.mp3");
     auto dlg = Open(0);
     Cv1tagDlg* v1 = dlg->v1Page();
     Cv2tagDlg* v2 = dlg->v2Page();
@@ -407,6 +407,14 @@ TEST_F(TagEditorTest, V1TrackIsCappedAt255AndSaysSo) {
     dlg->StorePage(2, stored);
     EXPECT_EQ(stored.v1Track, 255);
     EXPECT_EQ(stored.v2Track, "300");
+
+    // What "更新" writes: 255 in ID3v1 (never 300 & 0xFF = 44), "300" in ID3v2.
+    v1->track->clear();
+    QTest::keyClicks(v1->track, "300");
+    dlg->UpdateTags();
+    const CMp3Info written = Read(path);
+    EXPECT_EQ(written.v1Track, 255);
+    EXPECT_EQ(written.v2Track, "300");
 }
 
 TEST_F(TagEditorTest, PasteIntoAnId3v1FieldKeepsWhatFits) {
