@@ -302,7 +302,9 @@ void CPlayerApp::SaveWindowState() {
         write("listwindowx", list->frameGeometry().x());
         write("listwindowy", list->frameGeometry().y());
     }
-    if (settings.startload != 0) {
+    // The controller holds the saved play modes only once the start-up has given them to it;
+    // a start that failed earlier (e.g. the engine) keeps the stored ones.
+    if (settings.startload != 0 && started == 1) {
         write("repeat", controller_->repeatMode);
         write("shuffle", controller_->shuffleOn);
     }

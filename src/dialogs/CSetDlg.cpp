@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -82,7 +81,9 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     connect(ok, &QPushButton::clicked, this, &CSetDlg::ApplySettings);
     connect(cancel, &QPushButton::clicked, this, &CSetDlg::reject);
     connect(page1_->browse, &QPushButton::clicked, this, [this] {
-        const QString folder = hooks_.browseFolder ? hooks_.browseFolder() : QFileDialog::getExistingDirectory(this);
+        const QString folder = hooks_.browseFolder
+                                   ? hooks_.browseFolder()
+                                   : dialogs::ChooseFolder(this, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
         if (!folder.isEmpty()) page1_->folderEdit->setText(folder);
     });
     connect(page1_->formatDefault, &QPushButton::clicked, this,
@@ -99,6 +100,7 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     connect(page2_->hotkeySetup, &QPushButton::clicked, this, [this] {
         if (hooks_.openHotkeyDialog) hooks_.openHotkeyDialog();
     });
+    dialogs::FixDialogSize(this, QSize());
 }
 
 void CSetDlg::SelectTab(int index) {

@@ -1,6 +1,5 @@
 #include "dialogs/CfavoriteDlg.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,16 +22,13 @@ CfavoriteDlg::CfavoriteDlg(std::vector<std::string>& favourites, std::string dat
     setWindowTitle(QStringLiteral("お気に入り"));
     if (!hooks_.chooseFile)
         hooks_.chooseFile = [this] {
-            QFileDialog dlg(this, QString(), QString(),
-                            QStringLiteral("MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u)"));
-            dlg.setFileMode(QFileDialog::ExistingFile);
-            dlg.setOption(QFileDialog::ReadOnly, false);
-            return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()
-                       ? dlg.selectedFiles().front()
-                       : QString();
+            return dialogs::ChooseExistingFile(this, QStringLiteral("お気に入りに登録するファイルを選択してください"),
+                                               QStringLiteral("MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u)"));
         };
     if (!hooks_.chooseFolder)
-        hooks_.chooseFolder = [this] { return QFileDialog::getExistingDirectory(this); };
+        hooks_.chooseFolder = [this] {
+            return dialogs::ChooseFolder(this, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
+        };
 
     list_ = new QListWidget(this);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -86,10 +82,14 @@ CfavoriteDlg::CfavoriteDlg(std::vector<std::string>& favourites, std::string dat
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(right, 1);
-    resize(560, 300);
+    dialogs::FixDialogSize(this, QSize(560, 300));
 
     FillFavoriteList();
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    // The fields follow the selection, not the current row: the list makes its first row
+    // current (without selecting it) when it first takes the focus, and the dialog opens
+    // with empty fields and nothing selected.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const int row = selectedLine();
         if (row >= 0) ShowFavoriteEntry(row);
     });
     connect(fileButton, &QPushButton::clicked, this, &CfavoriteDlg::OnFile);

@@ -16,7 +16,8 @@ class CfavoriteDlg : public QDialog {
     Q_OBJECT
 public:
     struct Hooks {
-        // Choose an MP3 or M3U file / a folder; empty when cancelled. Default: Qt dialogs.
+        // Choose an MP3 or M3U file / a folder; empty when cancelled. Default: the titled
+        // Japanese choosers of DialogCommon.
         std::function<QString()> chooseFile;
         std::function<QString()> chooseFolder;
     };

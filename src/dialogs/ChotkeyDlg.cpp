@@ -81,6 +81,7 @@ ChotkeyDlg::ChotkeyDlg(std::array<uint32_t, kRows>& stored, bool hotkeysEnabled,
     connect(revert, &QPushButton::clicked, this, &ChotkeyDlg::OnRevert);
     connect(ok, &QPushButton::clicked, this, &ChotkeyDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &ChotkeyDlg::reject);
+    dialogs::FixDialogSize(this, QSize());
 }
 
 QString ChotkeyDlg::ShowHotkey(uint32_t value) {

@@ -7,13 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/DialogCommon.h"
+
 Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     v2gamen = new QCheckBox(QStringLiteral("リスト内連続タグ編集時の編集画面の初期表示をv2編集画面にする"), this);
     v1genre = new QCheckBox(QStringLiteral("ID3v1タグのジャンルの空欄番号を255にする"), this);
     backup = new QCheckBox(QStringLiteral("ID3v2タグの編集時にバックアップファイルを作成する"), this);
     unsync = new QCheckBox(QStringLiteral("ID3v2タグの新規編集時に非同期化を行う "), this);
     writeMode = new QComboBox(this);
-    for (const char* m : {"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"}) writeMode->addItem(QString::fromUtf8(m));
+    for (const char* m : dialogs::kWriteModeNames) writeMode->addItem(QString::fromUtf8(m));
     legacy = new QComboBox(this);
     for (const char* m : {"自動", "CP932", "Latin-1"}) legacy->addItem(QString::fromUtf8(m));
     legacy->setToolTip(QStringLiteral("ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード\n"
@@ -29,7 +31,8 @@ Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout;
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("ID3v2タグ新規編集時のデフォルト書き込みモード"), this), row, 0);
-    grid->addWidget(writeMode, row++, 1, 1, 2);
+    grid->addWidget(writeMode, row, 1, 1, 2);
+    grid->addWidget(new QLabel(QString::fromUtf8(dialogs::kLegacyWriteModeNote), this), row++, 3);
     grid->addWidget(new QLabel(QStringLiteral("旧形式のタグの文字コード"), this), row, 0);
     grid->addWidget(legacy, row++, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("グローバルホットキー"), this), row, 0);

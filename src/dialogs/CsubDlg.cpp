@@ -81,7 +81,7 @@ CsubDlg::CsubDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(info_, 1);
     layout->addWidget(group_, 1);
     layout->addLayout(buttons);
-    setMinimumWidth(280);
+    dialogs::FixDialogSize(this, QSize(280, 0));
 }
 
 void CsubDlg::Prepare() {
@@ -104,7 +104,8 @@ void CsubDlg::Prepare() {
         setWindowTitle(QStringLiteral("曲情報書式一覧"));
         info_->setText(QString::fromUtf8(kFormatListText));
     }
-    adjustSize();
+    // Fixed at the size of the chosen mode's content.
+    setFixedSize(sizeHint().expandedTo(QSize(280, 0)));
 }
 
 void CsubDlg::showEvent(QShowEvent* e) {

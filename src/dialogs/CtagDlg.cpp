@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,8 +42,6 @@ using dialogs::S;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kWriteModes[] = {"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"};
 
 // Decimal value of the first three bytes of a track text ("12/15" → 12).
 int LeadingTrack(const std::string& text) {
@@ -121,7 +121,18 @@ CtagDlg::CtagDlg(TagEditorContext context, int32_t listIndex, bool continuous, i
     layout->addLayout(nameRow);
     layout->addLayout(tools);
     layout->addLayout(bottom);
-    resize(760, 470);
+
+    // The lists are filled later from user files: their longest item must not size the page.
+    for (QComboBox* box : {v1_->artist, v1_->genre, v2_->artist, v2_->genre}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(12);
+    }
+    // Tab order as the dialog reads: the tab bar and the pages (created first, each in its
+    // own order), then the rows below them.
+    QWidget* chain[] = {pathEdit_, nameHold_, nameEdit_, add, nameInput, clear, autoTrack_,
+                        addArtist, v1ToV2, v2ToV1, clearHolds, prevButton_, nextButton_, revert, update, cancel};
+    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+    dialogs::FixDialogSize(this, QSize(760, 470));
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { SelectTab(index); });
     connect(update, &QPushButton::clicked, this, &CtagDlg::UpdateTags);
@@ -147,7 +158,7 @@ bool CtagDlg::Initialize() {
     pageEnterMarker = 0;
     LoadGenreList();
     LoadArtistList();
-    for (const char* mode : kWriteModes) v2_->writeMode->addItem(QString::fromUtf8(mode));
+    for (const char* mode : dialogs::kWriteModeNames) v2_->writeMode->addItem(QString::fromUtf8(mode));
     v2_->writeMode->setCurrentIndex(ctx_.settings.unicode < 5 ? ctx_.settings.unicode : 0);
 
     if (continuousMode_) {
@@ -191,6 +202,8 @@ void CtagDlg::SetCaption() {
 
 void CtagDlg::LoadGenreList() {
     const GenreList genres = LoadGenreFile(ctx_.dataFolder);
+    const std::string skipped = SkippedGenreLinesMessage(genres);
+    if (!skipped.empty()) ctx_.messages.Show(skipped, kTitleConfirm, MsgIcon::Information);
     genreListFailed_ = genres.failed;
     genreCodes_ = genres.codes;
     for (const std::string& d : genres.displays) {
@@ -301,6 +314,7 @@ bool CtagDlg::FillFromRecord() {
     v1_->SetPresent(record_.hasV1);
     v2_->SetPresent(record_.hasV2);
     v2_->writeMode->setEnabled(record_.hasV2 == 0 || record_.v2Version == 2);
+    v2_->ShowFileTag(record_);
     return true;
 }
 
@@ -535,8 +549,8 @@ void CtagDlg::OnV2ToV1() {
     if (!held(H::kHoldAlbum)) v1_->SetAlbum(CutToCp932(v2_->Field(Cv2tagDlg::kFocusAlbum), 30));
     if (!held(H::kHoldYear)) v1_->SetYear(CutToCp932(v2_->Field(Cv2tagDlg::kFocusYear), 4));
     if (!held(H::kHoldGenre)) CopyGenreSelection(false);
-    const int track = (autoTrack_->isChecked() ? autoTrackCounter_ : LeadingTrack(v2_->Field(Cv2tagDlg::kFocusTrack))) & 0xFF;
-    v1_->SetTrack(track);
+    v1_->SetTrack(autoTrack_->isChecked() ? autoTrackCounter_ : LeadingTrack(v2_->Field(Cv2tagDlg::kFocusTrack)));
+    const int track = v1_->Track();
     if (!held(H::kHoldComment))
         v1_->SetComment(CutToCp932(v2_->Field(Cv2tagDlg::kFocusComment), track == 0 ? 30 : 28));
     v1_->SetPresent(1);
@@ -570,7 +584,7 @@ void CtagDlg::StorePage(int page, CMp3Info& into) {
         into.v1Album = v1_->Album();
         into.v1Year = v1_->Year();
         into.v1Comment = v1_->Comment();
-        into.v1Track = static_cast<uint8_t>(v1_->Track() & 0xFF);
+        into.v1Track = static_cast<uint8_t>(std::clamp(v1_->Track(), 0, 255));
         const int s = v1_->genre->currentIndex();
         into.v1Genre = V1GenreForSelection(genreCodes_, s, v1HasExtra_ ? S(v1_->genre->itemText(v1_->genre->count() - 1)) : "",
                                            ctx_.settings.v1genre);

@@ -2,13 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "dialogs/DialogCommon.h"
 #include "dialogs/TagFieldWidgets.h"
@@ -24,10 +26,26 @@ std::string Format(const char* fmt, auto... args) {
     return buf;
 }
 
-QCheckBox* HoldBox(QWidget* parent) {
-    auto* box = new QCheckBox(QStringLiteral("."), parent);
-    box->setToolTip(QStringLiteral("保持"));
-    return box;
+// Width of the widest text the file information panel shows for any plausible file; the
+// panel takes it so that the page keeps its layout from file to file.
+int WidestFileInfoText(const QFontMetrics& metrics) {
+    int widest = 0;
+    for (uint8_t mode = 0; mode <= 3; ++mode)
+        for (uint16_t bitrate : {uint16_t{320}, CMp3Info::kVbrBitrate}) {
+            CMp3Info info;
+            info.fileSize = 99999999999ull;
+            info.v2TagSize = 99999999;
+            info.v2Version = 3;
+            info.v2Encoding = 1;
+            info.lengthSeconds = 99999;
+            info.mpegVersion = 3;
+            info.bitrate = bitrate;
+            info.sampleRate = 48000;
+            info.channelMode = mode;
+            for (const std::string& text : FileInfoTexts(info))
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+        }
+    return widest;
 }
 
 }  // namespace
@@ -63,8 +81,13 @@ Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     filter_ = new tagfields::PageEventFilter(focusedField, pageEnterMarker, this);
     present = new QCheckBox(QStringLiteral("有/無、削除"), this);
     track = new QLineEdit(this);
-    track->setValidator(new QIntValidator(0, 65535, track));
     track->setMaximumWidth(60);
+    trackNote = new QLabel(this);
+    trackNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    track->setValidator(new tagfields::V1TrackValidator([this] { ShowTrackCut(true); }, track));
+    connect(track, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text != QString::number(tagfields::V1TrackValidator::kMaxTrack)) ShowTrackCut(false);
+    });
     title = new QLineEdit(this);
     artist = new QComboBox(this);
     artist->setEditable(true);
@@ -81,7 +104,7 @@ Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     album->setValidator(new tagfields::Cp932LimitValidator(30, album));
     year->setValidator(new tagfields::Cp932LimitValidator(4, year));
     comment->setValidator(new tagfields::Cp932LimitValidator(30, comment));
-    for (auto& h : hold) h = HoldBox(this);
+    for (auto& h : hold) h = tagfields::NewHoldBox(this);
 
     filter_->Watch(title, kFocusTitle);
     filter_->Watch(artist, kFocusArtist);
@@ -102,7 +125,11 @@ Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
         ++row;
     };
     fields->addWidget(present, row++, 0, 1, 2);
-    addRow("Track", track, nullptr);
+    auto* trackRow = new QHBoxLayout;
+    trackRow->addWidget(track);
+    trackRow->addWidget(trackNote, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Track"), this), row, 0);
+    fields->addLayout(trackRow, row++, 1, 1, 2);
     addRow("タイトル", title, hold[kHoldTitle]);
     addRow("アーティスト", artist, hold[kHoldArtist]);
     addRow("アルバム", album, hold[kHoldAlbum]);
@@ -115,9 +142,13 @@ Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     auto* info = new QGroupBox(QStringLiteral("ファイル情報"), this);
     auto* infoLayout = new QGridLayout(info);
     int infoRow = 0;
+    const int valueWidth = WidestFileInfoText(info->fontMetrics());
     auto addInfo = [&](const char* label, QLabel*& target, const char* initial) {
         infoLayout->addWidget(new QLabel(QString::fromUtf8(label), info), infoRow, 0);
         target = new QLabel(QString::fromUtf8(initial), info);
+        // The width is fixed; the text never widens the panel.
+        target->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        target->setMinimumWidth(valueWidth + 8);
         infoLayout->addWidget(target, infoRow++, 1);
     };
     addInfo("ファイルサイズ", infoSize, "0.0MB (0byte)");
@@ -131,8 +162,14 @@ Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     infoLayout->setColumnStretch(1, 1);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(fields, 3);
-    layout->addWidget(info, 2);
+    layout->addLayout(fields, 1);
+    layout->addWidget(info, 0);
+
+    // Tab order as the page reads: the box, then each field followed by its hold box.
+    QWidget* chain[] = {present, track, title, hold[kHoldTitle], artist, hold[kHoldArtist], album,
+                        hold[kHoldAlbum], year, hold[kHoldYear], genre, hold[kHoldGenre], comment,
+                        hold[kHoldComment]};
+    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
     connect(present, &QCheckBox::clicked, this, [this](bool checked) { SetPresent(checked ? 1 : 0); });
 }
@@ -183,4 +220,13 @@ void Cv1tagDlg::SetComment(const std::string& v) {
     comment->setText(Q(tagfields::CutToCp932(v, 30)));
     comment->setCursorPosition(0);
 }
-void Cv1tagDlg::SetTrack(int v) { track->setText(QString::number(v)); }
+void Cv1tagDlg::SetTrack(int v) {
+    const bool cut = v > tagfields::V1TrackValidator::kMaxTrack;
+    track->setText(QString::number(cut ? tagfields::V1TrackValidator::kMaxTrack : std::max(v, 0)));
+    ShowTrackCut(cut);
+}
+
+void Cv1tagDlg::ShowTrackCut(bool cut) {
+    trackNote->setText(cut ? QStringLiteral("ID3v1のTrackは255まで") : QString());
+    trackNote->setToolTip(cut ? QStringLiteral("255より大きい値は255にしました (ID3v2のTrackはそのまま)") : QString());
+}

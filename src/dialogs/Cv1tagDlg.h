@@ -39,18 +39,22 @@ public:
     std::string Album() const;
     std::string Year() const;
     std::string Comment() const;
-    int Track() const;  // the track edit as an integer (empty or not a number: 0)
+    int Track() const;  // the track edit as an integer, 0 to 255 (empty: 0)
     void SetTitle(const std::string& v);
     void SetArtist(const std::string& v);
     void SetAlbum(const std::string& v);
     void SetYear(const std::string& v);
     void SetComment(const std::string& v);
+    // A value above 255 shows as 255, with the note beside the field.
     void SetTrack(int v);
+    // Shows or clears the note that a track number was cut to 255.
+    void ShowTrackCut(bool cut);
 
     uint8_t GenreListUnavailable = 0;
 
     QCheckBox* present = nullptr;
     QLineEdit* track = nullptr;
+    QLabel* trackNote = nullptr;  // says when a larger track number was cut to 255
     QLineEdit* title = nullptr;
     QComboBox* artist = nullptr;
     QLineEdit* album = nullptr;

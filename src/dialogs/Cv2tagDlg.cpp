@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <iterator>
 
 #include "dialogs/DialogCommon.h"
 #include "dialogs/TagFieldWidgets.h"
@@ -17,6 +20,25 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     filter_ = new tagfields::PageEventFilter(focusedField, pageEnterMarker, this);
     present = new QCheckBox(QStringLiteral("有/無、削除"), this);
     writeMode = new QComboBox(this);
+    writeMode->setToolTip(QStringLiteral("新しくID3v2タグを作るときの形式"));
+    fileTag = new QLabel(this);
+    // The label keeps the width of its longest text: the columns below must not move
+    // from file to file.
+    {
+        int widest = 0;
+        for (uint8_t version : {0, 3, 4})
+            for (uint8_t encoding : {0, 1, 2}) {
+                CMp3Info info;
+                info.hasV2 = version != 0;
+                info.v2Version = version;
+                info.v2Encoding = encoding;
+                widest = std::max(widest, fileTag->fontMetrics().horizontalAdvance(Q(FileTagText(info))));
+            }
+        fileTag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        fileTag->setMinimumWidth(widest + 8);
+        fileTag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    legacyNote = new QLabel(QString::fromUtf8(dialogs::kLegacyWriteModeNote), this);
     track = new QLineEdit(this);
     track->setMaximumWidth(60);
     title = new QLineEdit(this);
@@ -37,7 +59,7 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     copyright = new QLineEdit(this);
     url = new QLineEdit(this);
     encodedBy = new QLineEdit(this);
-    for (auto& h : hold) h = new QCheckBox(QStringLiteral("."), this);
+    for (auto& h : hold) h = tagfields::NewHoldBox(this);
 
     for (int code = kFocusTitle; code <= kFocusEncodedBy; ++code) filter_->Watch(FieldWidget(code), code);
     filter_->Watch(genre, 0);
@@ -52,7 +74,11 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
         if (holdBox) grid->addWidget(holdBox, row, col + 2);
     };
     grid->addWidget(present, 0, 0, 1, 2);
-    grid->addWidget(writeMode, 0, 4);
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(fileTag, 1);
+    modeRow->addWidget(writeMode);
+    modeRow->addWidget(legacyNote);
+    grid->addLayout(modeRow, 0, 2, 1, 4);
     place(1, 0, "Track", track, nullptr);
     place(2, 0, "タイトル", title, hold[kHoldTitle]);
     place(3, 0, "アーティスト", artist, hold[kHoldArtist]);
@@ -71,6 +97,14 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(8, 1);
 
+    // Tab order as the page reads, row by row; a hold box follows its field.
+    QWidget* chain[] = {present, writeMode, track, composer, hold[kHoldComposer], title, hold[kHoldTitle],
+                        origArtist, hold[kHoldOrigArtist], artist, hold[kHoldArtist], copyright,
+                        hold[kHoldCopyright], album, hold[kHoldAlbum], url, hold[kHoldUrl], year,
+                        hold[kHoldYear], encodedBy, hold[kHoldEncodedBy], genre, hold[kHoldGenre], comment,
+                        hold[kHoldComment]};
+    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+
     connect(present, &QCheckBox::clicked, this, [this](bool checked) { SetPresent(checked ? 1 : 0); });
 }
 
@@ -87,6 +121,16 @@ void Cv2tagDlg::SetPresent(int state) {
     if (!GenreListUnavailable) genre->setEnabled(on);
     else genre->setEnabled(false);
 }
+
+std::string FileTagText(const CMp3Info& info) {
+    if (info.hasV2 != 1 || info.v2Version == 0) return "このファイル: ID3v2タグなし";
+    std::string text = "このファイル: ID3v2." + std::to_string(info.v2Version);
+    if (info.v2Version == 2) return text;  // read-only: its encoding does not matter here
+    static const char* const kEncodings[] = {" CP932", " UTF-16", " UTF-8"};
+    return text + (info.v2Encoding <= 2 ? kEncodings[info.v2Encoding] : "");
+}
+
+void Cv2tagDlg::ShowFileTag(const CMp3Info& info) { fileTag->setText(Q(FileTagText(info))); }
 
 bool Cv2tagDlg::AnyHoldChecked() const {
     for (const QCheckBox* h : hold)

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -39,13 +40,17 @@ public:
     std::string Field(int code) const;
     void SetField(int code, const std::string& value);
     QWidget* FieldWidget(int code) const;
+    // Shows the version and encoding of the file's own tag beside the write mode.
+    void ShowFileTag(const CMp3Info& info);
 
     uint8_t GenreListUnavailable = 0;
     // Copy of the record of the file being edited (version and flags decide the enabling).
     CMp3Info record;
 
     QCheckBox* present = nullptr;
-    QComboBox* writeMode = nullptr;
+    QComboBox* writeMode = nullptr;   // the form of a new tag (the setting)
+    QLabel* fileTag = nullptr;        // the form of the file's own tag, e.g. "このファイル: ID3v2.4 UTF-8"
+    QLabel* legacyNote = nullptr;     // which modes write the legacy code page
     QLineEdit* track = nullptr;
     QLineEdit* title = nullptr;
     QComboBox* artist = nullptr;
@@ -63,3 +68,6 @@ public:
 private:
     tagfields::PageEventFilter* filter_ = nullptr;
 };
+
+// "このファイル: ID3v2.3 UTF-16", "このファイル: ID3v2.4 CP932", … or "このファイル: ID3v2タグなし".
+std::string FileTagText(const CMp3Info& info);

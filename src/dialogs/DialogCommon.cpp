@@ -1,6 +1,10 @@
 #include "dialogs/DialogCommon.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QFont>
+#include <QGridLayout>
 #include <QWidget>
 
 namespace dialogs {
@@ -15,6 +19,53 @@ void ApplyDialogFont(QWidget* widget) {
     QFont font(QString::fromUtf8(kDialogFontFace));
     font.setPointSize(10);
     widget->setFont(font);
+}
+
+void FixDialogSize(QDialog* dialog, const QSize& atLeast) {
+    // A plain dialog frame: title, system menu and close button, no maximise button.
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setFixedSize(dialog->sizeHint().expandedTo(atLeast));
+}
+
+namespace {
+
+// Qt's own file dialog (the check box needs its widgets), with Japanese labels.
+void PrepareChooser(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+}
+
+}  // namespace
+
+QString ChooseFolder(QWidget* parent, const QString& title, bool* includeSubfolders) {
+    QFileDialog dialog(parent, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    PrepareChooser(dialog);
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("フォルダ:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("選択"));
+    QCheckBox* box = nullptr;
+    if (includeSubfolders) {
+        box = new QCheckBox(QStringLiteral("サブフォルダも含む"), &dialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (includeSubfolders) *includeSubfolders = box->isChecked();
+    return dialog.selectedFiles().front();
+}
+
+QString ChooseExistingFile(QWidget* parent, const QString& title, const QString& filter) {
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareChooser(dialog);
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("開く"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
 }
 
 std::vector<std::string> SplitTextLines(const std::string& text) {

@@ -1,12 +1,13 @@
 #pragma once
-// Small helpers shared by every dialog: the Japanese dialog font and the one byte the
-// tag editor and the settings dialog use to keep Enter inside a page from pressing
-// the host's default button.
+// Small helpers shared by every dialog: the Japanese dialog font, the fixed dialog
+// frame, and the titled Japanese file and folder choosers.
 
 #include <QString>
 #include <string>
 #include <vector>
 
+class QDialog;
+class QSize;
 class QWidget;
 
 namespace dialogs {
@@ -16,6 +17,25 @@ inline constexpr const char* kDialogFontFace = "ＭＳ Ｐゴシック";
 
 // Gives the widget (and so its children) the dialog font at 10 points.
 void ApplyDialogFont(QWidget* widget);
+
+// Items of the ID3v2 write-mode boxes (tag editor and settings), in Id3v2WriteMode order,
+// and the note beside each box on which of them write the legacy code page.
+inline constexpr const char* kWriteModeNames[] = {"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"};
+inline constexpr const char* kLegacyWriteModeNote = "v2.3 / v2.4 はCP932 (旧来の形式)";
+
+// Fixes the dialog at its laid-out size (at least `atLeast`): the window manager offers
+// neither resizing nor maximising.
+void FixDialogSize(QDialog* dialog, const QSize& atLeast);
+
+// Title of the folder chooser wherever a folder of MP3 files is chosen.
+inline constexpr const char* kMp3FolderChooserTitle =
+    "mp3ファイルを取得するフォルダを選択してください (m3uは読み込みません)";
+
+// A modal folder chooser with the title and Japanese labels. With includeSubfolders it
+// carries the box "サブフォルダも含む" and reports its state there. Empty when cancelled.
+QString ChooseFolder(QWidget* parent, const QString& title, bool* includeSubfolders = nullptr);
+// A modal chooser of one existing file, with the title, the name filter and Japanese labels.
+QString ChooseExistingFile(QWidget* parent, const QString& title, const QString& filter);
 
 // Splits a text file's contents into lines; a CR before the LF (files made on Windows)
 // is dropped, and a final line without LF still counts.

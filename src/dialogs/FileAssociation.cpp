@@ -131,13 +131,16 @@ std::string MimeTypeOf(const std::string& extension) {
     return {};
 }
 
-std::string DesktopEntryText(const fs::path& executable, const std::string& icon) {
+std::string DesktopEntryText(const fs::path& executable, const std::string& icon, bool mp3, bool m3u) {
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Name=redoz3uduruv playfile\n";
     text += "Exec=" + EscapeValue(QuoteExecArgument(executable.string())) + " %F\n";
     if (!icon.empty()) text += "Icon=" + EscapeValue(icon) + "\n";
-    text += "MimeType=audio/mpeg;audio/x-mpegurl;\n";
+    std::string types;
+    if (mp3) types += MimeTypeOf(".mp3") + ";";
+    if (m3u) types += MimeTypeOf(".m3u") + ";";
+    if (!types.empty()) text += "MimeType=" + types + "\n";
     text += "Terminal=false\n";
     text += "NoDisplay=true\n";
     return text;
@@ -181,13 +184,14 @@ FileAssociation::FileAssociation(AssociationEnv env) : env_(std::move(env)) {}
 fs::path FileAssociation::DesktopFile() const { return env_.dataHome / "applications" / kDesktopId; }
 fs::path FileAssociation::MimeAppsFile() const { return env_.configHome / "mimeapps.list"; }
 
-bool FileAssociation::CreateProgId() {
+bool FileAssociation::CreateProgId(bool mp3, bool m3u) {
     std::error_code ec;
     const fs::path file = DesktopFile();
-    if (fs::exists(file, ec)) return true;
+    const std::string text = DesktopEntryText(env_.executable, env_.icon, mp3, m3u);
+    if (ReadText(file) == text) return true;
     fs::create_directories(file.parent_path(), ec);
     if (ec) return false;
-    if (!WriteFileAtomically(file, DesktopEntryText(env_.executable, env_.icon))) return false;
+    if (!WriteFileAtomically(file, text)) return false;
     RefreshDesktopDatabase();
     return true;
 }
@@ -255,12 +259,10 @@ void FileAssociation::CheckAssociation(uint8_t& mp3Associated, uint8_t& m3uAssoc
 
 void FileAssociation::ApplyAssociation(bool mp3Checked, bool m3uChecked, uint8_t& mp3Associated,
                                        uint8_t& m3uAssociated, MessageSink& messages) {
-    if (mp3Associated == 1 || m3uAssociated == 1) {
-        if (!mp3Checked && !m3uChecked && !DeleteProgId()) {
-            messages.Show("関連付け解除に失敗しました", kTitleError, MsgIcon::Warning);
-            return;
-        }
-    } else if (!CreateProgId()) {
+    // The entry must exist before mimeapps.list names it; it declares no type yet, so a
+    // failure below leaves no type taken over through the desktop database.
+    const bool wasAssociated = mp3Associated == 1 || m3uAssociated == 1;
+    if (!wasAssociated && !CreateProgId(false, false)) {
         messages.Show("関連付けに失敗しました", kTitleError, MsgIcon::Warning);
         return;
     }
@@ -280,18 +282,25 @@ void FileAssociation::ApplyAssociation(bool mp3Checked, bool m3uChecked, uint8_t
         if (s.checked) {
             if (!AssociateExtension(s.extension)) {
                 messages.Show("関連付けに失敗しました", kTitleError, MsgIcon::Warning);
-                return;
+                break;
             }
             s.flag = 1;
             messages.Show(s.associated, kTitleConfirm, MsgIcon::Information);
         } else {
             if (!UnassociateExtension(s.extension, messages)) {
                 messages.Show("関連付け解除に失敗しました", kTitleError, MsgIcon::Warning);
-                return;
+                break;
             }
             s.flag = 0;
             messages.Show(s.removed, kTitleConfirm, MsgIcon::Information);
         }
+    }
+    // The entry follows the flags as they ended, also after a failed step.
+    if (mp3Associated == 1 || m3uAssociated == 1) {
+        if (!CreateProgId(mp3Associated == 1, m3uAssociated == 1))
+            messages.Show("関連付けに失敗しました", kTitleError, MsgIcon::Warning);
+    } else if (!DeleteProgId()) {
+        messages.Show("関連付け解除に失敗しました", kTitleError, MsgIcon::Warning);
     }
 }
 

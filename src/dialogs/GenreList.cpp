@@ -44,20 +44,25 @@ std::optional<int> LeadingNumber(const std::string& code) {
 GenreList ParseGenreList(const std::string& text) {
     GenreList list;
     const std::vector<std::string> lines = dialogs::SplitTextLines(text);
-    for (const std::string& line : lines) {
-        const std::vector<std::string> pieces = SplitSkippingEmpty(line, '/');
-        if (pieces.empty()) {
-            list.failed = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find_first_not_of(" \t") == std::string::npos) continue;
+        const std::vector<std::string> pieces = SplitSkippingEmpty(lines[i], '/');
+        if (pieces.size() < 2) {
+            list.skippedLines.push_back(static_cast<int>(i + 1));
             continue;
         }
         list.displays.push_back(pieces[0]);
-        if (pieces.size() < 2) {
-            list.failed = true;
-            continue;
-        }
         list.codes.push_back(pieces[1]);
     }
+    list.failed = list.codes.empty();
     return list;
+}
+
+std::string SkippedGenreLinesMessage(const GenreList& list) {
+    if (list.skippedLines.empty()) return {};
+    std::string numbers;
+    for (int n : list.skippedLines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+    return "genre.txt の " + numbers + " 行目は「表示名/コード」の形ではないため読み飛ばしました";
 }
 
 GenreList LoadGenreFile(const std::string& dataFolder) {

@@ -11,14 +11,17 @@
 
 struct GenreList {
     std::vector<std::string> displays;  // items of the genre boxes, in file order
-    std::vector<std::string> codes;     // genreCodes
-    bool failed = false;                // missing file or a bad line
+    std::vector<std::string> codes;     // genreCodes, one per display
+    std::vector<int> skippedLines;      // 1-based numbers of the lines left out
+    bool failed = false;                // missing file, or no usable line
 };
 
-// Parses the text of genre.txt (lines split at '/', empty pieces skipped; a line with
-// no display part adds nothing, one without a code part adds only its display; both
-// make the list failed).
+// Parses the text of genre.txt (lines split at '/', empty pieces skipped). A line without
+// both a display and a code part is left out and its number kept; blank lines are left
+// out silently. The other lines make the list.
 GenreList ParseGenreList(const std::string& text);
+// The one message about left-out lines ("" when none was left out).
+std::string SkippedGenreLinesMessage(const GenreList& list);
 // Reads dataFolder/genre.txt (UTF-8 or CP932). A missing file gives a failed, empty list.
 GenreList LoadGenreFile(const std::string& dataFolder);
 

@@ -1,10 +1,13 @@
 #include "dialogs/TagFieldWidgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "mp3/TextCodec.h"
 
@@ -29,8 +32,36 @@ std::string CutToCp932(const std::string& utf8, size_t bytes) {
     return utf8.substr(0, end);
 }
 
-QValidator::State Cp932LimitValidator::validate(QString& input, int&) const {
+QValidator::State Cp932LimitValidator::validate(QString& input, int& pos) const {
+    if (Cp932Length(input.toStdString()) <= max_) return Acceptable;
+    int end = std::clamp(pos, 0, static_cast<int>(input.size()));
+    while (end > 0 && Cp932Length(input.toStdString()) > max_) {
+        int start = end - 1;
+        if (start > 0 && input[start].isLowSurrogate() && input[start - 1].isHighSurrogate()) --start;
+        input.remove(start, end - start);
+        end = start;
+    }
+    pos = end;
     return Cp932Length(input.toStdString()) <= max_ ? Acceptable : Invalid;
+}
+
+QValidator::State V1TrackValidator::validate(QString& input, int& pos) const {
+    for (const QChar c : input)
+        if (c < u'0' || c > u'9') return Invalid;
+    if (input.isEmpty()) return Acceptable;
+    bool ok = false;
+    const qulonglong value = input.toULongLong(&ok);
+    if (ok && value <= kMaxTrack) return Acceptable;
+    input = QString::number(kMaxTrack);
+    pos = static_cast<int>(input.size());
+    if (onCut_) onCut_();
+    return Acceptable;
+}
+
+QCheckBox* NewHoldBox(QWidget* parent) {
+    auto* box = new QCheckBox(QStringLiteral("."), parent);
+    box->setToolTip(QStringLiteral("保持"));
+    return box;
 }
 
 void InsertSorted(QComboBox* box, const QString& text) {

@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QValidator>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QWidget;
 
@@ -20,6 +22,9 @@ size_t Cp932Length(const std::string& utf8);
 // Longest prefix of the UTF-8 text that takes at most `bytes` CP932 bytes.
 std::string CutToCp932(const std::string& utf8, size_t bytes);
 
+// Keeps a field within `maxBytes` CP932 bytes. Text typed or pasted past the limit is cut
+// at its end (the part just before the cursor), by whole characters, so that a paste
+// keeps what fits and a keystroke at the limit changes nothing.
 class Cp932LimitValidator : public QValidator {
 public:
     Cp932LimitValidator(size_t maxBytes, QObject* parent) : QValidator(parent), max_(maxBytes) {}
@@ -28,6 +33,20 @@ public:
 private:
     size_t max_;
 };
+
+// The ID3v1 track byte: digits only, a larger number becomes kMaxTrack and onCut is called.
+class V1TrackValidator : public QValidator {
+public:
+    static constexpr int kMaxTrack = 255;
+    V1TrackValidator(std::function<void()> onCut, QObject* parent) : QValidator(parent), onCut_(std::move(onCut)) {}
+    State validate(QString& input, int& pos) const override;
+
+private:
+    std::function<void()> onCut_;
+};
+
+// A hold box: the "." check box beside a field, with the tooltip "保持".
+QCheckBox* NewHoldBox(QWidget* parent);
 
 // Inserts an item where a case-insensitive sort puts it; the edit text is left alone.
 void InsertSorted(QComboBox* box, const QString& text);

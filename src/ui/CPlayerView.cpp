@@ -1,11 +1,9 @@
 #include "ui/CPlayerView.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QIcon>
 #include <QMenu>
 #include <QMimeData>
@@ -17,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "dialogs/DialogCommon.h"
 #include "platform/Settings.h"
 #include "songlist/LoadMessages.h"
 #include "songlist/M3uPathUri.h"
@@ -104,7 +103,7 @@ void CPlayerView::ApplySkin() {
     const std::string& name = ctx_.settings.skin;
     const QString path = SkinImagePath(name, ctx_.dataFolder, "main.bmp");
     skinImage_ = LoadSkinImage(path, skin.mainWidth, skin.mainHeight);
-    back_ = skinImage_.copy();
+    back_ = ScaledSkinCopy(skinImage_, RenderRatio());
     QIcon icon;
     if (name != kDefaultSkinName) {
         const QString iconPath = Q((std::filesystem::path(SkinFolderPath(ctx_.dataFolder, name)) / "icon.ico").string());
@@ -112,8 +111,7 @@ void CPlayerView::ApplySkin() {
         if (!loaded.availableSizes().isEmpty()) icon = loaded;
     }
     ctx_.host.SetSkinIcon(icon);
-    strip_ = QImage(std::max(skin.textStripWidth, 1), std::max(skin.textStripHeight, 1), QImage::Format_RGB32);
-    strip_.fill(Qt::black);
+    strip_ = BlankAtRatio(skin.textStripWidth, skin.textStripHeight, RenderRatio());
     statusFont_ = MakeSkinFont(skin.infofontsize);
     songFont_ = MakeSkinFont(skin.musicinfofontsize);
     setFixedSize(std::max(skin.mainWidth, 1), std::max(skin.mainHeight, 1));
@@ -129,7 +127,12 @@ void CPlayerView::RefreshPlayer() {
     const bool noSong = c.playState == PlaybackController::kNoSong || list.songCount() < 1;
     const QColor textColor = ToQColor(skin.textcolor);
 
-    back_ = skinImage_.copy();
+    // Text is drawn at the screen's device pixel ratio over the enlarged skin; every
+    // coordinate below stays in skin pixels.
+    const qreal ratio = RenderRatio();
+    back_ = ScaledSkinCopy(skinImage_, ratio);
+    if (strip_.devicePixelRatio() != back_.devicePixelRatio())
+        strip_ = BlankAtRatio(skin.textStripWidth, skin.textStripHeight, ratio);
     QPainter p(&back_);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(statusFont_);
@@ -202,14 +205,16 @@ void CPlayerView::DrawScrollingLine(QPainter& back, const QFont& font, const QSt
     {
         QPainter sp(&strip_);
         sp.setCompositionMode(QPainter::CompositionMode_Source);
-        sp.drawImage(QPoint(0, 0), skinImage_, QRect(left, top, W, fontSize + 2));
+        sp.drawImage(QRectF(0, 0, W, fontSize + 2), skinImage_, QRectF(left, top, W, fontSize + 2));
         sp.setCompositionMode(QPainter::CompositionMode_SourceOver);
         sp.setFont(font);
         sp.setPen(ToQColor(ctx_.skin.textcolor));
         const int stripLeft = offset <= 0 ? offset : 0;
         DrawLineElided(sp, stripLeft, 0, W, fontSize + 2, text);
     }
-    back.drawImage(QPoint(left, top), strip_, QRect(0, 0, W, fontSize));
+    // Source rectangles are in the image's own (device) pixels.
+    const qreal r = strip_.devicePixelRatio();
+    back.drawImage(QRectF(left, top, W, fontSize), strip_, QRectF(0, 0, W * r, fontSize * r));
     if (-offset > w) offset = 40;
 }
 
@@ -231,6 +236,10 @@ void CPlayerView::ScrollTextStep() {
     statusOffset_ -= 5;
     songOffset_ -= 5;
     if (!statusFits_ || !songFits_) RefreshPlayer();
+}
+
+qreal CPlayerView::RenderRatio() const {
+    return renderRatioOverride > 0 ? renderRatioOverride : devicePixelRatioF();
 }
 
 void CPlayerView::paintEvent(QPaintEvent*) {
@@ -329,20 +338,10 @@ std::vector<std::string> CPlayerView::DefaultChooseFiles() {
 }
 
 FolderChoice CPlayerView::DefaultChooseFolder() {
-    QFileDialog dialog(nullptr, QStringLiteral("mp3ファイルを取得するフォルダを選択してください (m3uは読み込みません)"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    // The check box needs the dialog's own widgets.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    auto* box = new QCheckBox(QStringLiteral("サブフォルダも含む"), &dialog);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
-    }
     FolderChoice choice;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        choice.folder = S(dialog.selectedFiles().front());
-        choice.includeSubfolders = box->isChecked();
-    }
+    bool subfolders = false;
+    choice.folder = S(dialogs::ChooseFolder(nullptr, QString::fromUtf8(dialogs::kMp3FolderChooserTitle), &subfolders));
+    choice.includeSubfolders = !choice.folder.empty() && subfolders;
     return choice;
 }
 

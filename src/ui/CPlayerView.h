@@ -101,6 +101,9 @@ public:
 
     // --- state for tests and benchmarks -------------------------------------------------
     const QImage& backBuffer() const { return back_; }
+    // The device pixel ratio the back buffer is drawn at; 0 follows the screen.
+    qreal renderRatioOverride = 0;
+    qreal RenderRatio() const;
     uint8_t dragMode() const { return dragMode_; }
     int32_t statusScrollOffset() const { return statusOffset_; }
     int32_t songScrollOffset() const { return songOffset_; }

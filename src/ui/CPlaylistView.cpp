@@ -40,7 +40,7 @@ void CPlaylistView::ApplySkin() {
     const SkinLayout& skin = ctx_.skin;
     skinImage_ = LoadSkinImage(SkinImagePath(ctx_.settings.skin, ctx_.dataFolder, "list.bmp"), skin.listWidth,
                                skin.listHeight);
-    back_ = skinImage_.copy();
+    back_ = ScaledSkinCopy(skinImage_, RenderRatio());
     ctx_.skin.ComputeDerived();
     viewport_.visibleLines = skin.visibleLines;
     lineFont_ = MakeSkinFont(skin.listfontsize);
@@ -58,7 +58,9 @@ void CPlaylistView::RefreshList(bool force) {
     const int32_t top = viewport_.top;
     const int pitch = skin.linePitch;
 
-    back_ = skinImage_.copy();
+    // Text is drawn at the screen's device pixel ratio over the enlarged skin; every
+    // coordinate below stays in skin pixels.
+    back_ = ScaledSkinCopy(skinImage_, RenderRatio());
     QPainter p(&back_);
     p.setRenderHint(QPainter::Antialiasing, false);
 
@@ -113,6 +115,10 @@ void CPlaylistView::DrawDropLine(int y) {
     FillInclusive(p, skin.list.left, y, skin.list.right + 1, y, ToQColor(skin.movebarcolor));
     p.end();
     update();
+}
+
+qreal CPlaylistView::RenderRatio() const {
+    return renderRatioOverride > 0 ? renderRatioOverride : devicePixelRatioF();
 }
 
 void CPlaylistView::paintEvent(QPaintEvent*) {

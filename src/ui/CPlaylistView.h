@@ -42,6 +42,9 @@ public:
 
     // --- state for tests and benchmarks -------------------------------------------------
     const QImage& backBuffer() const { return back_; }
+    // The device pixel ratio the back buffer is drawn at; 0 follows the screen.
+    qreal renderRatioOverride = 0;
+    qreal RenderRatio() const;
     ListViewport& viewport() { return viewport_; }
     int32_t top() const { return viewport_.top; }
     void setTop(int32_t top) { viewport_.top = top; }

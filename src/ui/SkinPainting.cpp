@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 QFont MakeSkinFont(int pixelSize) {
@@ -33,6 +34,25 @@ QImage LoadSkinImage(const QString& path, int width, int height) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, loaded);
     }
+    return image;
+}
+
+QImage ScaledSkinCopy(const QImage& skin, qreal ratio) {
+    if (ratio <= 1.0) return skin.copy();
+    QImage scaled = BlankAtRatio(skin.width(), skin.height(), ratio);
+    QPainter p(&scaled);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(0, 0, skin.width(), skin.height()), skin);
+    return scaled;
+}
+
+QImage BlankAtRatio(int width, int height, qreal ratio) {
+    const qreal r = std::max<qreal>(ratio, 1.0);
+    QImage image(static_cast<int>(std::ceil(std::max(width, 1) * r)), static_cast<int>(std::ceil(std::max(height, 1) * r)),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(r);
+    image.fill(Qt::black);
     return image;
 }
 

@@ -24,6 +24,15 @@ QFont MakeSkinFont(int pixelSize);
 // black: there is no fallback.
 QImage LoadSkinImage(const QString& path, int width, int height);
 
+// The back buffer of a skinned window on a screen of device pixel ratio `ratio`: the skin
+// bitmap enlarged pixel by pixel (nearest neighbour) to the device pixels, tagged with the
+// ratio. Painting on it uses skin pixels as coordinates, while text lands on device pixels.
+// At ratio 1 it is a plain copy of the skin image.
+QImage ScaledSkinCopy(const QImage& skin, qreal ratio);
+
+// A blank image of width × height skin pixels at the ratio.
+QImage BlankAtRatio(int width, int height, qreal ratio);
+
 // The path of a skin's image: the resource of the built-in skin, or the file in the
 // skin folder.
 QString SkinImagePath(const std::string& skinName, const std::string& dataFolder,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "mp3/TextCodec.h"
+
 std::string FormatStatusText(bool haveSong, int32_t e, uint32_t t, uint16_t bitrate,
                              uint16_t sampleRate, uint8_t repeatMode, bool shuffleOn) {
     std::string text;
@@ -51,12 +53,16 @@ int32_t SeekSecondsForClick(int32_t x, int32_t left, double secondsPerPixel) {
     return static_cast<int32_t>(std::trunc((x - left) * secondsPerPixel));
 }
 
-std::string CutTitleText(const std::string& text, size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    size_t cut = maxBytes;
-    // Back off to the start of the character the cut would split.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
+std::string CutTitleText(const std::string& text, size_t maxCp932Bytes) {
+    size_t used = 0, end = 0;
+    while (end < text.size()) {
+        size_t len = 1;
+        while (end + len < text.size() && (static_cast<unsigned char>(text[end + len]) & 0xC0) == 0x80) ++len;
+        used += text::Utf8ToCp932Lossy(text.substr(end, len)).size();
+        if (used > maxCp932Bytes) break;
+        end += len;
+    }
+    return text.substr(0, end);
 }
 
 std::string TitleTextFor(uint8_t state, const std::string& songTitleText) {

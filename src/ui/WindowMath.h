@@ -25,8 +25,10 @@ SeekFill ComputeSeekFill(int32_t left, int32_t right, uint32_t lengthSeconds, in
 // Seconds a click at column x of the seek bar seeks to.
 int32_t SeekSecondsForClick(int32_t x, int32_t left, double secondsPerPixel);
 
-// Window title / tray tip: at most 63 bytes, never ending inside a UTF-8 sequence.
-std::string CutTitleText(const std::string& text, size_t maxBytes = 63);
+// Window title / tray tip: the longest run of whole characters that takes at most
+// `maxCp932Bytes` in CP932 (the title's historical size: 63 bytes, about 31 Japanese
+// characters). A character without a CP932 form counts as one byte.
+std::string CutTitleText(const std::string& text, size_t maxCp932Bytes = 63);
 
 // "[停止] …", "[再生] …", "[一時停止] …" or the program name.
 std::string TitleTextFor(uint8_t state, const std::string& songTitleText);

@@ -189,6 +189,24 @@ TEST_F(PlayerAppTest, CloseWithoutStartListKeepsStoredPlayModes) {
     EXPECT_FALSE(fs::exists(root_ / "home/lastlist.m3u"));
 }
 
+TEST_F(PlayerAppTest, FailedEngineStartKeepsStoredPlayModes) {
+    WriteIni("[main]\nstartload=1\nrepeat=2\nshuffle=1\ndll=2\n");
+    // The decoding library's engine with the default output, and no output module to load.
+    fs::create_directories(root_ / "no-modules");
+    qputenv("MPG123_MODDIR", QByteArray::fromStdString((root_ / "no-modules").string()));
+    qputenv("REDOZ3UDURUV_AUDIO", "default");
+    messages_.answers = {MsgAnswer::No};  // do not open the settings
+    app_ = std::make_unique<CPlayerApp>(&messages_);
+    const bool started = app_->InitInstance({});
+    qputenv("REDOZ3UDURUV_AUDIO", "null");
+    qunsetenv("MPG123_MODDIR");
+    if (started) GTEST_SKIP() << "an audio output opened after all: the engine start did not fail";
+    ASSERT_FALSE(messages_.messages.empty());
+    const std::string ini = IniText();
+    EXPECT_NE(ini.find("repeat=2\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("shuffle=1\n"), std::string::npos) << ini;
+}
+
 TEST_F(PlayerAppTest, StartListTwoWithoutFolderLoadsNothingAndShowsNothing) {
     WriteIni("[main]\nstartload=2\nrepeat=2\n");
     CPlayerApp& app = Start();

@@ -1,13 +1,17 @@
 // The settings dialog writes only the keys that changed and applies each change.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "DialogChecks.h"
 #include "dialogs/CSetDlg.h"
+#include "dialogs/DialogCommon.h"
 #include "dialogs/Cset1Dlg.h"
 #include "dialogs/Cset2Dlg.h"
 #include "dialogs/FileAssociation.h"
@@ -174,6 +178,30 @@ TEST_F(SettingsDialogTest, AssociationBoxAssociates) {
     EXPECT_EQ(mp3Associated, 1);
     EXPECT_TRUE(fs::exists(association.DesktopFile()));
     EXPECT_EQ(messages.messages.back().text, "mp3を関連付けしました");
+}
+
+TEST_F(SettingsDialogTest, BrowseOpensTheTitledFolderChooserAndTheFrameIsFixed) {
+    association = FileAssociation(env);
+    settings.startload = 2;
+    auto dlg = Open();
+    ExpectFixedFrame(*dlg);
+    const ChooserSeen seen = CancelChooserOpenedBy([&] { dlg->page1()->browse->click(); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
+    EXPECT_EQ(seen.mode, QFileDialog::Directory);
+}
+
+TEST_F(SettingsDialogTest, WriteModeItemsStayAndTheLegacyOnesAreMarked) {
+    association = FileAssociation(env);
+    auto dlg = Open();
+    QComboBox* box = dlg->page2()->writeMode;
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    EXPECT_EQ(items, (QStringList{"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"}));
+    bool noted = false;
+    for (const QLabel* label : dlg->page2()->findChildren<QLabel*>())
+        noted = noted || label->text() == QStringLiteral("v2.3 / v2.4 はCP932 (旧来の形式)");
+    EXPECT_TRUE(noted);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "DialogChecks.h"
 #include "dialogs/CsubDlg.h"
 
 namespace {
@@ -43,6 +44,7 @@ TEST(CsubDlg, ModesSetTitleAndControls) {
     info.Prepare();
     EXPECT_EQ(info.windowTitle(), QStringLiteral("リスト情報"));
     EXPECT_FALSE(info.positionEdit()->isVisibleTo(&info));
+    for (const CsubDlg* dlg : {&seek, &formats, &info}) ExpectFixedFrame(*dlg);
 }
 
 }  // namespace

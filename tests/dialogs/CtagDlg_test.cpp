@@ -1,12 +1,19 @@
 // The tag editor on real files: loading, editing both pages, "更新", continuous editing,
 // renaming, the playing song, backups, read-only tags, genre.txt and Enter in a page.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdio>
 
+#include "DialogChecks.h"
 #include "TagEditorFixture.h"
 #include "dialogs/Cv1tagDlg.h"
 #include "dialogs/Cv2tagDlg.h"
@@ -324,17 +331,270 @@ TEST_F(TagEditorTest, UpdateWritesOnlyTheEditedField) {
     EXPECT_EQ(info.v2Comment, "ユーザーのコメント");
 }
 
-TEST_F(TagEditorTest, BadGenreLineDisablesBothGenreBoxes) {
-    CopyData("genre_bad.txt", "genre.txt");
+TEST_F(TagEditorTest, BadGenreLineIsSkippedAndNamedOnce) {
+    CopyData("genre_bad.txt", "genre.txt");  // line 3 blank, line 4 "Jazz" without a code
     AddSong("cbr128.mp3", "a.mp3");
     auto dlg = Open(0);
-    EXPECT_TRUE(dlg->genreListFailed());
-    EXPECT_GE(dlg->v1Page()->genre->count(), 3);  // the lines read still fill the boxes
+    EXPECT_FALSE(dlg->genreListFailed());
+    EXPECT_EQ(dlg->genreCodes(), (std::vector<std::string>{"(255)", "(17)Rock", "(13)Pop"}));
+    EXPECT_EQ(dlg->v1Page()->genre->count(), 3);
+    EXPECT_EQ(dlg->v2Page()->genre->itemText(2), QStringLiteral("Pop"));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"genre.txt の 4 行目は「表示名/コード」の形ではないため読み飛ばしました"});
     dlg->v1Page()->SetPresent(1);
     dlg->v2Page()->SetPresent(1);
-    EXPECT_TRUE(dlg->v1Page()->title->isEnabled());
-    EXPECT_FALSE(dlg->v1Page()->genre->isEnabled());
-    EXPECT_FALSE(dlg->v2Page()->genre->isEnabled());
+    EXPECT_TRUE(dlg->v1Page()->genre->isEnabled());
+    EXPECT_TRUE(dlg->v2Page()->genre->isEnabled());
+}
+
+TEST(GenreList, ParsesGoodLinesAndNamesTheBadOnes) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> codes;
+        std::vector<int> skipped;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"なし/(255)\r\nRock/(17)Rock\r\n", {"(255)", "(17)Rock"}, {}, false},
+        {"なし/(255)\n/(17)Rock\nPop\n\nJazz/(8)Jazz", {"(255)", "(8)Jazz"}, {2, 3}, false},
+        {"Pop\n", {}, {1}, true},
+        {"", {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        const GenreList list = ParseGenreList(c.text);
+        EXPECT_EQ(list.codes, c.codes) << c.text;
+        EXPECT_EQ(list.displays.size(), list.codes.size()) << c.text;
+        EXPECT_EQ(list.skippedLines, c.skipped) << c.text;
+        EXPECT_EQ(list.failed, c.failed) << c.text;
+    }
+    GenreList two;
+    two.skippedLines = {2, 3};
+    EXPECT_EQ(SkippedGenreLinesMessage(two), "genre.txt の 2, 3 行目は「表示名/コード」の形ではないため読み飛ばしました");
+    EXPECT_EQ(SkippedGenreLinesMessage(GenreList{}), "");
+}
+
+TEST_F(TagEditorTest, V1TrackIsCappedAt255AndSaysSo) {
+    const std::string path = AddSong("cbr128.mp3", "a.mp3");
+    auto dlg = Open(0);
+    Cv1tagDlg* v1 = dlg->v1Page();
+    Cv2tagDlg* v2 = dlg->v2Page();
+    v1->SetPresent(1);
+    v2->SetPresent(1);
+    struct Case {
+        const char* typed;
+        const char* shown;
+        bool note;
+    } cases[] = {{"255", "255", false}, {"300", "255", true}, {"1000", "255", true}, {"12", "12", false}, {"7x", "7", false}};
+    for (const Case& c : cases) {
+        v1->track->clear();
+        v1->ShowTrackCut(false);
+        QTest::keyClicks(v1->track, c.typed);
+        EXPECT_EQ(v1->track->text(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(!v1->trackNote->text().isEmpty(), c.note) << c.typed;
+    }
+    v1->SetTrack(300);
+    EXPECT_EQ(v1->Track(), 255);
+    EXPECT_FALSE(v1->trackNote->text().isEmpty());
+    v1->SetTrack(3);
+    EXPECT_TRUE(v1->trackNote->text().isEmpty());
+
+    // ID3v2 keeps what was typed; converting to ID3v1 cuts it to 255, with the note.
+    v2->SetField(Cv2tagDlg::kFocusTrack, "300");
+    dlg->OnV2ToV1();
+    EXPECT_EQ(v1->Track(), 255);
+    EXPECT_FALSE(v1->trackNote->text().isEmpty());
+    CMp3Info stored;
+    dlg->StorePage(1, stored);
+    dlg->StorePage(2, stored);
+    EXPECT_EQ(stored.v1Track, 255);
+    EXPECT_EQ(stored.v2Track, "300");
+
+    // What "更新" writes: 255 in ID3v1 (never 300 & 0xFF = 44), "300" in ID3v2.
+    v1->track->clear();
+    QTest::keyClicks(v1->track, "300");
+    dlg->UpdateTags();
+    const CMp3Info written = Read(path);
+    EXPECT_EQ(written.v1Track, 255);
+    EXPECT_EQ(written.v2Track, "300");
+}
+
+TEST_F(TagEditorTest, PasteIntoAnId3v1FieldKeepsWhatFits) {
+    AddSong("cbr128.mp3", "a.mp3");
+    auto dlg = Open(0);
+    Cv1tagDlg* v1 = dlg->v1Page();
+    v1->SetPresent(1);
+    struct Case {
+        QLineEdit* edit;
+        QString before;
+        int cursor;
+        QString pasted;
+        QString after;
+    };
+    const Case cases[] = {
+        // 25 bytes + 日本 (4) = 29; the next kanji would need 31.
+        {v1->title, QString(25, 'a'), 25, QStringLiteral("日本語日本語"), QString(25, 'a') + QStringLiteral("日本")},
+        // In the middle: the pasted text is cut, the text after the cursor stays.
+        {v1->album, QStringLiteral("abcdef"), 3, QString(40, 'x'), QStringLiteral("abc") + QString(24, 'x') + QStringLiteral("def")},
+        // A kanji that would straddle the limit is left out whole.
+        {v1->comment, QString(29, 'c'), 29, QStringLiteral("語x"), QString(29, 'c')},
+        {v1->artist->lineEdit(), QString(), 0, QString(31, 'z'), QString(30, 'z')},
+        {v1->year, QStringLiteral("19"), 2, QStringLiteral("9999"), QStringLiteral("1999")},
+        // A character outside CP932 counts as one byte and is never split.
+        {v1->title, QString(28, 'a'), 28, QStringLiteral("😀😀😀"), QString(28, 'a') + QStringLiteral("😀😀")},
+    };
+    for (const Case& c : cases) {
+        c.edit->setText(c.before);
+        c.edit->setCursorPosition(c.cursor);
+        QApplication::clipboard()->setText(c.pasted);
+        c.edit->paste();
+        EXPECT_EQ(c.edit->text(), c.after) << c.pasted.toStdString();
+    }
+    // Typing at the limit still changes nothing.
+    v1->title->setText(QString(30, 'a'));
+    QTest::keyClicks(v1->title, "b");
+    EXPECT_EQ(v1->title->text(), QString(30, 'a'));
+}
+
+TEST_F(TagEditorTest, HoldBoxesOfBothPagesSayHold) {
+    AddSong("cbr128.mp3", "a.mp3");
+    auto dlg = Open(0);
+    for (const QCheckBox* h : dlg->v1Page()->hold) EXPECT_EQ(h->toolTip(), QStringLiteral("保持"));
+    for (const QCheckBox* h : dlg->v2Page()->hold) EXPECT_EQ(h->toolTip(), QStringLiteral("保持"));
+}
+
+TEST(FileTag, VersionAndEncodingOfTheFilesOwnTag) {
+    struct Case {
+        uint8_t hasV2, version, encoding;
+        const char* text;
+    } cases[] = {
+        {0, 0, 0, "このファイル: ID3v2タグなし"},
+        {1, 3, 0, "このファイル: ID3v2.3 CP932"},
+        {1, 3, 1, "このファイル: ID3v2.3 UTF-16"},
+        {1, 4, 2, "このファイル: ID3v2.4 UTF-8"},
+        {1, 2, 1, "このファイル: ID3v2.2"},
+    };
+    for (const Case& c : cases) {
+        CMp3Info info;
+        info.hasV2 = c.hasV2;
+        info.v2Version = c.version;
+        info.v2Encoding = c.encoding;
+        EXPECT_EQ(FileTagText(info), c.text);
+    }
+}
+
+TEST_F(TagEditorTest, WriteModeBoxShowsTheFilesOwnTagBesideIt) {
+    AddSong("cbr128.mp3", "plain.mp3");
+    AddSong("mutagen_v24.mp3", "tagged.mp3");
+    settings.unicode = 1;
+    auto plain = Open(0);
+    EXPECT_EQ(plain->v2Page()->fileTag->text(), QStringLiteral("このファイル: ID3v2タグなし"));
+    EXPECT_TRUE(plain->v2Page()->writeMode->isEnabled());
+    EXPECT_EQ(plain->v2Page()->writeMode->currentText(), QStringLiteral("v2.3(UTF-16)"));  // item texts as they were
+    EXPECT_EQ(plain->v2Page()->legacyNote->text(), QStringLiteral("v2.3 / v2.4 はCP932 (旧来の形式)"));
+    auto tagged = Open(1);
+    const CMp3Info& r = tagged->record();
+    ASSERT_EQ(r.hasV2, 1);
+    EXPECT_EQ(tagged->v2Page()->fileTag->text(), QString::fromStdString(FileTagText(r)));
+    EXPECT_TRUE(tagged->v2Page()->fileTag->text().startsWith(QStringLiteral("このファイル: ID3v2.4")));
+    EXPECT_FALSE(tagged->v2Page()->writeMode->isEnabled());
+    // The label's text does not move the columns below it.
+    for (CtagDlg* dlg : {plain.get(), tagged.get()}) {
+        dlg->show();
+        dlg->tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+        dlg->v2Page()->layout()->activate();
+    }
+    EXPECT_EQ(plain->v2Page()->composer->geometry(), tagged->v2Page()->composer->geometry());
+    EXPECT_EQ(plain->v2Page()->title->geometry(), tagged->v2Page()->title->geometry());
+}
+
+// The focus chain of a shown widget, from `first`, over the widgets Tab reaches, while they
+// lie inside `within`.
+std::vector<QWidget*> TabChain(QWidget* first, QWidget* within) {
+    std::vector<QWidget*> chain;
+    QWidget* w = first;
+    do {
+        // A combo box's own line edit passes its focus to the box: the box stands for both.
+        if (within->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() &&
+            w->isEnabled())
+            chain.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != first);
+    return chain;
+}
+
+// Reading order: rows top to bottom (a widget starts a new row when its top lies below the
+// previous widget's middle), left to right within a row.
+void ExpectReadingOrder(const std::vector<QWidget*>& chain, QWidget* within, const char* what) {
+    ASSERT_GE(chain.size(), 2u) << what;
+    for (size_t i = 1; i < chain.size(); ++i) {
+        const QRect a(chain[i - 1]->mapTo(within, QPoint(0, 0)), chain[i - 1]->size());
+        const QRect b(chain[i]->mapTo(within, QPoint(0, 0)), chain[i]->size());
+        const bool nextRow = b.top() > a.center().y();
+        const bool sameRowRightwards = !nextRow && b.top() <= a.bottom() && b.left() > a.left();
+        EXPECT_TRUE(nextRow || sameRowRightwards)
+            << what << ": " << chain[i - 1]->metaObject()->className() << " at " << a.x() << "," << a.y() << " before "
+            << chain[i]->metaObject()->className() << " at " << b.x() << "," << b.y();
+    }
+}
+
+TEST_F(TagEditorTest, TabOrderFollowsTheLayoutAndTheFrameIsFixed) {
+    AddSong("cbr128.mp3", "a.mp3");
+    auto dlg = Open(0, true);
+    ExpectFixedFrame(*dlg);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    Cv1tagDlg* v1 = dlg->v1Page();
+    v1->SetPresent(1);
+    dlg->tabs()->setCurrentIndex(0);
+    ExpectReadingOrder(TabChain(v1->present, v1), v1, "ID3v1 page");
+    EXPECT_EQ(TabChain(v1->present, v1).size(), 14u);
+    Cv2tagDlg* v2 = dlg->v2Page();
+    v2->SetPresent(1);
+    v2->writeMode->setEnabled(true);
+    dlg->tabs()->setCurrentIndex(1);
+    ExpectReadingOrder(TabChain(v2->present, v2), v2, "ID3v2 page");
+    EXPECT_EQ(TabChain(v2->present, v2).size(), 25u);
+    // Below the pages: the path, the name row, the tool row, the buttons.
+    std::vector<QWidget*> rest;
+    for (QWidget* w : TabChain(dlg->pathEdit(), dlg.get()))
+        if (!dlg->tabs()->isAncestorOf(w) && w != dlg->tabs()) rest.push_back(w);
+    ExpectReadingOrder(rest, dlg.get(), "rows below the pages");
+    EXPECT_EQ(rest.front(), dlg->pathEdit());
+    dlg->reject();
+}
+
+TEST_F(TagEditorTest, Id3v1PageKeepsItsLayoutWhateverTheFileInformation) {
+    AddSong("cbr128.mp3", "a.mp3");
+    auto dlg = Open(0);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    Cv1tagDlg* v1 = dlg->v1Page();
+    auto geometry = [&] {
+        QApplication::processEvents();
+        v1->layout()->activate();
+        return std::vector<QRect>{v1->title->geometry(), v1->hold[0]->geometry(),
+                                  v1->infoStream->parentWidget()->geometry(), dlg->geometry()};
+    };
+    CMp3Info shortInfo;
+    shortInfo.fileSize = 1000;
+    v1->ShowFileInfo(shortInfo);
+    const auto before = geometry();
+    CMp3Info longInfo;
+    longInfo.fileSize = 98765432101ull;
+    longInfo.mpegVersion = 3;
+    longInfo.bitrate = 320;
+    longInfo.sampleRate = 48000;
+    longInfo.channelMode = 2;
+    longInfo.lengthSeconds = 59999;
+    longInfo.v2TagSize = 123456;
+    longInfo.v2Version = 4;
+    longInfo.v2Encoding = 1;
+    v1->ShowFileInfo(longInfo);
+    EXPECT_EQ(geometry(), before);
+    // The longest texts are shown whole.
+    EXPECT_GE(v1->infoStream->width(), v1->infoStream->sizeHint().width());
+    EXPECT_GE(v1->infoSize->width(), v1->infoSize->sizeHint().width());
+    dlg->reject();
 }
 
 TEST_F(TagEditorTest, ConversionsAndArtistList) {
@@ -412,12 +672,6 @@ TEST(GenreList, MatchesAndStoresGenres) {
     EXPECT_EQ(V1GenreForSelection({"(x)", "(1234)Long", "(Rock"}, 2, "", 0), 247);
     EXPECT_EQ(V2GenreForSelection(codes, 0, ""), "");
     EXPECT_EQ(V2GenreForSelection(codes, 2, ""), "(13)Pop");
-
-    const GenreList bad = ParseGenreList("a/(1)A\n\nb\nc/(3)C\n");
-    EXPECT_TRUE(bad.failed);
-    EXPECT_EQ(bad.displays, (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(bad.codes, (std::vector<std::string>{"(1)A", "(3)C"}));
-    EXPECT_FALSE(ParseGenreList("a/(1)A\r\nb/(2)B\r\n").failed);
 }
 
 TEST(FileInfoTexts, PanelTexts) {

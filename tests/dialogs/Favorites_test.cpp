@@ -1,12 +1,16 @@
 // Favourites: favorite.txt, the menu entries, the dialog's checks and list editing.
+#include <QApplication>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "DialogChecks.h"
 #include "dialogs/CfavoriteDlg.h"
+#include "dialogs/DialogCommon.h"
 #include "dialogs/Favorites.h"
 
 namespace fs = std::filesystem;
@@ -130,6 +134,23 @@ TEST_F(FavoritesTest, EditingMovingDeletingAndOk) {
     EXPECT_EQ(fav, (std::vector<std::string>{"A", "/a", "Bee", "/b"}));
 }
 
+TEST_F(FavoritesTest, OpensWithEmptyFieldsAndNoSelection) {
+    std::vector<std::string> fav = {"A", "/a", "B", "/b"};
+    CfavoriteDlg dlg(fav, dir.string(), messages);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    dlg.list()->setFocus();  // the list takes the focus as the dialog opens
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.list()->selectedItems().isEmpty());
+    EXPECT_TRUE(dlg.nameEdit()->text().isEmpty());
+    EXPECT_TRUE(dlg.pathEdit()->text().isEmpty());
+    dlg.OnDelete();  // nothing selected: nothing deleted
+    EXPECT_EQ(dlg.working().size(), 4u);
+    dlg.list()->setCurrentRow(1);
+    EXPECT_EQ(dlg.nameEdit()->text(), QStringLiteral("B"));
+}
+
 TEST_F(FavoritesTest, DeletingOnlyLineEmptiesEditsAndCancelSavesNothing) {
     std::vector<std::string> fav = {"A", "/a"};
     {
@@ -155,6 +176,22 @@ TEST_F(FavoritesTest, FileAndFolderFillTheName) {
     EXPECT_EQ(dlg.pathEdit()->text(), QStringLiteral("/music/song.mp3"));
     dlg.OnFolder();
     EXPECT_EQ(dlg.nameEdit()->text(), QStringLiteral("Jazz"));
+}
+
+TEST_F(FavoritesTest, ChoosersAreTitledAndTheFrameIsFixed) {
+    std::vector<std::string> fav;
+    CfavoriteDlg dlg(fav, dir.string(), messages);
+    ExpectFixedFrame(dlg);
+    const ChooserSeen folder = CancelChooserOpenedBy([&] { dlg.OnFolder(); });
+    ASSERT_TRUE(folder.shown);
+    EXPECT_EQ(folder.title, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
+    EXPECT_EQ(folder.mode, QFileDialog::Directory);
+    EXPECT_EQ(folder.acceptLabel, QStringLiteral("選択"));
+    const ChooserSeen file = CancelChooserOpenedBy([&] { dlg.OnFile(); });
+    ASSERT_TRUE(file.shown);
+    EXPECT_EQ(file.title, QStringLiteral("お気に入りに登録するファイルを選択してください"));
+    EXPECT_EQ(file.mode, QFileDialog::ExistingFile);
+    EXPECT_TRUE(dlg.pathEdit()->text().isEmpty());  // cancelled: nothing filled
 }
 
 TEST_F(FavoritesTest, UnwritableFileKeepsOldList) {

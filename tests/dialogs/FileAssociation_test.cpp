@@ -61,12 +61,35 @@ TEST(MimeAppsText, EditsOnlyTheOneEntry) {
 }
 
 TEST(DesktopEntry, ExecQuotesThePathAndPassesFiles) {
-    const std::string text = DesktopEntryText("/opt/a \"b\" $c 100%/redoz3uduruv", "icon");
+    const std::string text = DesktopEntryText("/opt/a \"b\" $c 100%/redoz3uduruv", "icon", true, true);
     EXPECT_NE(text.find("Name=redoz3uduruv playfile\n"), std::string::npos);
     EXPECT_NE(text.find("Exec=\"/opt/a \\\\\"b\\\\\" \\\\$c 100%%/redoz3uduruv\" %F\n"), std::string::npos) << text;
     EXPECT_NE(text.find("MimeType=audio/mpeg;audio/x-mpegurl;\n"), std::string::npos);
-    EXPECT_NE(DesktopEntryText("/usr/bin/redoz3uduruv", "i").find("Exec=/usr/bin/redoz3uduruv %F\n"),
+    EXPECT_NE(DesktopEntryText("/usr/bin/redoz3uduruv", "i", true, false).find("Exec=/usr/bin/redoz3uduruv %F\n"),
               std::string::npos);
+}
+
+TEST(DesktopEntry, DeclaresOnlyTheAssociatedTypes) {
+    struct Case {
+        bool mp3, m3u;
+        const char* mimeLine;  // nullptr: no MimeType line
+    };
+    const Case cases[] = {
+        {true, true, "MimeType=audio/mpeg;audio/x-mpegurl;\n"},
+        {true, false, "MimeType=audio/mpeg;\n"},
+        {false, true, "MimeType=audio/x-mpegurl;\n"},
+        {false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string text = DesktopEntryText("/usr/bin/redoz3uduruv", "i", c.mp3, c.m3u);
+        const size_t at = text.find("MimeType=");
+        if (!c.mimeLine) {
+            EXPECT_EQ(at, std::string::npos) << text;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.substr(at, text.find('\n', at) + 1 - at), c.mimeLine);
+    }
 }
 
 TEST_F(FileAssociationTest, AssociateBothThenRemoveBothRestoresHandlers) {
@@ -81,11 +104,12 @@ TEST_F(FileAssociationTest, AssociateBothThenRemoveBothRestoresHandlers) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "mp3を関連付けしました");
 
-    const std::string desktopBefore = Read(assoc.DesktopFile());
+    EXPECT_NE(Read(assoc.DesktopFile()).find("MimeType=audio/mpeg;\n"), std::string::npos);
+    EXPECT_EQ(Backup(".m3ukanrenback"), "<missing>");  // .m3u is left alone
     assoc.ApplyAssociation(true, true, mp3, m3u, messages);
     EXPECT_EQ(m3u, 1);
     EXPECT_EQ(Backup(".m3ukanrenback"), "not");
-    EXPECT_EQ(Read(assoc.DesktopFile()), desktopBefore);
+    EXPECT_NE(Read(assoc.DesktopFile()).find("MimeType=audio/mpeg;audio/x-mpegurl;\n"), std::string::npos);
     EXPECT_EQ(messages.messages.back().text, "m3uを関連付けしました");
 
     uint8_t c1 = 0, c2 = 0;
@@ -126,11 +150,14 @@ TEST_F(FileAssociationTest, MimeAppsThatCannotBeWrittenFailsAndKeepsTheFlag) {
 }
 
 // xdg-mime (xdg-utils) as the desktop's own reading of the association.
-std::string XdgMimeDefault(const fs::path& root, const char* mime) {
+// With systemDirs the system's own data and config folders (and their desktop database)
+// take part, as on a user's desktop; otherwise only the private tree counts.
+std::string XdgMimeDefault(const fs::path& root, const char* mime, bool systemDirs = false) {
     const std::string cmd = "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID"
+                            " -u XDG_CONFIG_DIRS -u XDG_DATA_DIRS"
                             " XDG_CONFIG_HOME='" + (root / "config").string() +
-                            "' XDG_DATA_HOME='" + (root / "data").string() +
-                            "' XDG_CONFIG_DIRS=/nonexistent XDG_DATA_DIRS=/nonexistent"
+                            "' XDG_DATA_HOME='" + (root / "data").string() + "'" +
+                            (systemDirs ? "" : " XDG_CONFIG_DIRS=/nonexistent XDG_DATA_DIRS=/nonexistent") +
                             " xdg-mime query default " + mime + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return "<popen>";
@@ -161,6 +188,37 @@ TEST_F(FileAssociationTest, XdgMimeSeesOurProgramAndThePreviousHandlerAfterwards
     EXPECT_EQ(XdgMimeDefault(root, "audio/mpeg"), "old-player.desktop");
     EXPECT_EQ(XdgMimeDefault(root, "audio/x-mpegurl"), "old-list.desktop");
     EXPECT_FALSE(fs::exists(assoc.DesktopFile()));
+}
+
+// mimeapps.list names only an .mp3 handler and the desktop database is the real one: ticking
+// ".MP3" alone must leave the .m3u default where it was, with no .m3u backup.
+TEST_F(FileAssociationTest, TickingMp3AloneLeavesTheM3uDefaultAlone) {
+    if (std::system("command -v xdg-mime >/dev/null 2>&1 && command -v update-desktop-database >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdg-utils or desktop-file-utils missing";
+    std::ofstream(env.dataHome / "applications" / "old-player.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Old\nExec=/bin/true %F\nMimeType=audio/mpeg;\n";
+    std::ofstream(env.configHome / "mimeapps.list") << "[Default Applications]\naudio/mpeg=old-player.desktop\n";
+    ASSERT_EQ(std::system(("update-desktop-database -q '" + (env.dataHome / "applications").string() + "'").c_str()), 0);
+    const std::string m3uBefore = XdgMimeDefault(root, "audio/x-mpegurl", true);
+
+    FileAssociation assoc(env);
+    uint8_t mp3 = 0, m3u = 0;
+    assoc.ApplyAssociation(true, false, mp3, m3u, messages);
+    ASSERT_EQ(mp3, 1);
+    EXPECT_EQ(XdgMimeDefault(root, "audio/mpeg", true), kDesktopId);
+    EXPECT_EQ(XdgMimeDefault(root, "audio/x-mpegurl", true), m3uBefore);
+    EXPECT_EQ(m3u, 0);
+    EXPECT_EQ(Backup(".m3ukanrenback"), "<missing>");
+    uint8_t c1 = 0, c2 = 0;
+    assoc.CheckAssociation(c1, c2);
+    EXPECT_EQ(c2, 0);
+
+    // Then .m3u alone: .mp3 goes back to its old handler, .m3u becomes ours.
+    assoc.ApplyAssociation(false, true, mp3, m3u, messages);
+    EXPECT_EQ(XdgMimeDefault(root, "audio/mpeg", true), "old-player.desktop");
+    EXPECT_EQ(XdgMimeDefault(root, "audio/x-mpegurl", true), kDesktopId);
+    EXPECT_EQ(Backup(".m3ukanrenback"), "not");  // mimeapps.list named no .m3u handler
+    EXPECT_NE(Read(assoc.DesktopFile()).find("MimeType=audio/x-mpegurl;\n"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "DialogChecks.h"
 #include "dialogs/ChotkeyDlg.h"
 #include "dialogs/HotkeyValue.h"
 #include "dialogs/KeyCaptureEdit.h"
@@ -98,6 +99,7 @@ TEST(ChotkeyDlg, ChangeWithoutSelectionAndDisabledHotkeys) {
     Harness h;
     h.stored[0] = 0x41;
     ChotkeyDlg dlg(h.stored, false, h.hooks(), h.messages);
+    ExpectFixedFrame(dlg);
     dlg.list()->clearSelection();
     Press(dlg.capture(), Qt::Key_B, Qt::NoModifier);
     dlg.OnChange();

@@ -75,6 +75,23 @@ TEST_F(ListWindow, CurrentSongInItsOwnColour) {
     EXPECT_TRUE(HasColour(back, QRect(13, 21, 200, 12), kGreen));
 }
 
+TEST_F(ListWindow, LinesAreDrawnAtTheScreensPixelRatio) {
+    AddSongs(5);
+    list.listCursor = 2;
+    listView->RefreshList(true);
+    const QImage one = listView->backBuffer().copy();
+    listView->renderRatioOverride = 2;
+    listView->RefreshList(true);
+    const QImage two = listView->backBuffer().copy();
+    ASSERT_EQ(two.size(), one.size() * 2);
+    EXPECT_TRUE(HasUnevenBlock(two, QRect(26, 42, 400, 24)));  // line 1 (skin 13,21 200×12)
+    EXPECT_TRUE(HasUnevenBlock(two, QRect(26, 90, 400, 24)));  // the selected line 3
+    EXPECT_TRUE(IsDoubled(one, two, QPoint(240, 45)));           // the selection bar
+    EXPECT_TRUE(IsDoubled(one, two, QPoint(5, 5)));              // the skin
+    QTest::mouseClick(listView, Qt::LeftButton, Qt::NoModifier, QPoint(60, RowY(4)));
+    EXPECT_EQ(list.listCursor, 4);  // rows are hit in skin pixels
+}
+
 TEST_F(ListWindow, DoubleClickSelectsAndPlays) {
     AddSongs(5);
     const QPoint p(60, RowY(3));

@@ -99,6 +99,32 @@ TEST_F(PlayerWindow, PlayAndPauseClicksDrawTheStateSymbol) {
     EXPECT_EQ(Pixel(player->backBuffer(), 15, 20), 0u);
 }
 
+TEST_F(PlayerWindow, TextIsDrawnAtTheScreensPixelRatioOverTheDoubledSkin) {
+    AddSongs(2);
+    Click(player, 58, 97);
+    const QImage one = player->backBuffer().copy();
+    EXPECT_FALSE(HasUnevenBlock(one.scaled(one.size() * 2), QRect(60, 30, 480, 24)));  // the doubled look
+    player->renderRatioOverride = 2;
+    player->RefreshPlayer();
+    const QImage two = player->backBuffer().copy();
+    ASSERT_EQ(two.size(), one.size() * 2);
+    EXPECT_EQ(two.devicePixelRatio(), 2.0);
+    EXPECT_TRUE(HasUnevenBlock(two, QRect(60, 30, 480, 24)));  // status text (skin 30,15 240×12)
+    EXPECT_TRUE(HasUnevenBlock(two, QRect(20, 70, 520, 24)));  // song text (skin 10,35 260×12)
+    for (QPoint skinPixel : {QPoint(150, 5), QPoint(5, 100), QPoint(11, 67), QPoint(200, 67)})
+        EXPECT_TRUE(IsDoubled(one, two, skinPixel)) << skinPixel.x() << "," << skinPixel.y();
+    // Positions and hit rectangles stay in skin pixels.
+    Click(player, 94, 97);
+    EXPECT_EQ(controller.playState, PlaybackController::kPaused);
+    EXPECT_EQ(player->backBuffer().devicePixelRatio(), 2.0);
+    // A long song line scrolls through the strip at ratio 2 as well.
+    list.songTexts[0] = "12345678" + std::string(200, 'W');
+    player->ResetTextScroll();
+    player->RefreshPlayer();
+    EXPECT_FALSE(player->songFits());
+    EXPECT_TRUE(HasUnevenBlock(player->backBuffer(), QRect(20, 70, 520, 24)));
+}
+
 TEST_F(PlayerWindow, SeekBarFillsByProgressAndSeeksByClick) {
     AddSongs(2);
     Click(player, 58, 97);
@@ -176,10 +202,10 @@ TEST_F(PlayerWindow, LongSongTextRestsEightTicksThenScrolls) {
 
 TEST_F(PlayerWindow, TrayTipAndTitleAreCutTogether) {
     settings.tasktrey = 1;
-    // "[再生] " is 9 bytes: the first "曲" takes bytes 61..63 and must not be split.
+    // Counted in CP932: "[再生] " is 7 bytes, then 52 + 2 × 2 = 63; the third "曲" is left out whole.
     controller.songTitleText = std::string(52, 'a') + "曲曲曲曲";
     player->UpdateTitleText(1);
-    EXPECT_EQ(host.trayTip, "[再生] " + std::string(52, 'a'));
+    EXPECT_EQ(host.trayTip, "[再生] " + std::string(52, 'a') + "曲曲");
     EXPECT_EQ(host.frameTitle, host.trayTip);
 }
 

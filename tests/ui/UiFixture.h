@@ -155,6 +155,25 @@ protected:
         return false;
     }
 
+    // True when some 2 × 2 block of device pixels, aligned to a skin pixel, is not one colour:
+    // the area was drawn at ratio 2 rather than drawn at 1 and doubled.
+    static bool HasUnevenBlock(const QImage& image, QRect deviceArea) {
+        for (int y = deviceArea.top() & ~1; y + 1 <= deviceArea.bottom(); y += 2)
+            for (int x = deviceArea.left() & ~1; x + 1 <= deviceArea.right(); x += 2) {
+                const QRgb c = Pixel(image, x, y);
+                if (Pixel(image, x + 1, y) != c || Pixel(image, x, y + 1) != c || Pixel(image, x + 1, y + 1) != c)
+                    return true;
+            }
+        return false;
+    }
+    // The skin's own pixels at ratio 2 are the ratio-1 pixels doubled.
+    static bool IsDoubled(const QImage& one, const QImage& two, QPoint skinPixel) {
+        const QRgb c = Pixel(one, skinPixel.x(), skinPixel.y());
+        const int x = skinPixel.x() * 2, y = skinPixel.y() * 2;
+        return Pixel(two, x, y) == c && Pixel(two, x + 1, y) == c && Pixel(two, x, y + 1) == c &&
+               Pixel(two, x + 1, y + 1) == c;
+    }
+
     RecordingMessageSink sink;
     SongList list;
     CMp3Info current;

@@ -52,15 +52,29 @@ TEST(SeekFill, FillsByElapsedTimeOnA258PixelBar) {
     EXPECT_EQ(ComputeSeekFill(11, 268, 516, 1).fillRight, 11);     // 0.5 px rounds up
 }
 
-TEST(TitleText, CutsAt63BytesWithoutSplittingACharacter) {
+TEST(TitleText, CutsAt63Cp932BytesByWholeCharacters) {
     EXPECT_EQ(TitleTextFor(1, "1 曲"), "[再生] 1 曲");
     EXPECT_EQ(TitleTextFor(3, "x"), "redoz3uduruv");
+    // Cut by CP932 width (63 bytes), by whole characters: a kanji takes two bytes.
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
     const std::string ascii62(62, 'a');
-    // A three-byte character starting at byte 62 would be split at 63: cut to 62.
-    EXPECT_EQ(CutTitleText(ascii62 + "曲" + "abcdef"), ascii62);
-    // A character ending exactly at byte 63 stays.
-    EXPECT_EQ(CutTitleText(std::string(60, 'a') + "曲" + "xyz"), std::string(60, 'a') + "曲");
-    EXPECT_EQ(CutTitleText(std::string(70, 'b')), std::string(63, 'b'));
+    const std::string kanji31 = [] {
+        std::string s;
+        for (int i = 0; i < 31; ++i) s += "曲";
+        return s;
+    }();
+    const Case cases[] = {
+        {ascii62 + "曲" + "abcdef", ascii62},                          // the kanji would end at byte 64
+        {std::string(61, 'a') + "曲" + "xyz", std::string(61, 'a') + "曲"},  // ends exactly at 63
+        {std::string(70, 'b'), std::string(63, 'b')},
+        {"[再生] " + kanji31 + "曲曲", "[再生] " + kanji31.substr(0, 3 * 28)},  // 7 + 28 × 2 = 63
+        {kanji31 + "a" + "曲", kanji31 + "a"},                          // 31 kanji + 1 byte = 63
+        {"ｱｲｳ" + std::string(60, 'c') + "x", "ｱｲｳ" + std::string(60, 'c')},  // half-width kana: 1 byte each
+    };
+    for (const Case& c : cases) EXPECT_EQ(CutTitleText(c.text), c.expected) << c.text;
     EXPECT_EQ(CutTitleText("short"), "short");
 }
 
