@@ -186,6 +186,9 @@ int RunSetV2(const std::vector<std::string>& args) {
         return Fail(tagupdate::V2RefusalMessage(result.v2Refusal));
     }
     if (result.v2 != Id3v2WriteResult::Ok) return Fail(Id3v2WriteResultMessage(result.v2));
+    if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
+        std::cerr << a.file << ": " << warning << "\n";
+    }
     return 0;
 }
 

@@ -719,6 +719,8 @@ void CtagDlg::ShowUpdateResult(const tagupdate::TagUpdateRequest& request, const
         ctx_.messages.Show(tagupdate::V2RefusalMessage(result.v2Refusal), kTitleError, MsgIcon::Warning);
     } else if (result.v2Attempted && result.v2 != Id3v2WriteResult::Ok) {
         ctx_.messages.Show(Id3v2WriteResultMessage(result.v2), kTitleError, MsgIcon::Warning);
+    } else if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
+        ctx_.messages.Show(warning, kTitleDone, MsgIcon::Information);
     }
     if (result.v1Attempted && result.v1 != Id3v1WriteResult::Ok) {
         ctx_.messages.Show(request.v1 == tagupdate::TagAction::Delete ? kId3v1DeleteFailedMessage

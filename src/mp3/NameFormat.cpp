@@ -1,5 +1,7 @@
 #include "mp3/NameFormat.h"
 
+#include "mp3/SafeFile.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -82,18 +84,10 @@ const char* RenameResultMessage(RenameResult result) {
 }
 
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
-    if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) {
-        return RenameResult::Ok;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return RenameResult::Failed;
-    // File systems without RENAME_NOREPLACE: a hard link fails when the target exists, and
-    // only once it stands is the old name removed.
-    if (link(oldPath.c_str(), newPath.c_str()) != 0) return RenameResult::Failed;
-    if (unlink(oldPath.c_str()) != 0) {
-        unlink(newPath.c_str());
-        return RenameResult::Failed;
-    }
-    return RenameResult::Ok;
+    // Never over an existing file; the folders are synced so that the new name survives
+    // power loss.
+    return safefile::RenameDurably(oldPath, newPath, nullptr, safefile::RenameMode::NoReplace) ? RenameResult::Ok
+                                                                                              : RenameResult::Failed;
 }
 
 RenameResult RenameSongFile(const std::string& path, std::string_view name, std::string& newPath) {

@@ -19,6 +19,19 @@ const char* V2RefusalMessage(V2Refusal refusal) {
     return "";
 }
 
+std::string V2WarningMessage(const TagUpdateResult& result) {
+    std::string text;
+    if (result.splitHardLink) {
+        text += "ID3v2タグが大きくなったため新しいファイルに書き換えました\n"
+                "このファイルの他のハードリンクは元の内容のままです";
+    }
+    if (result.ownerNotKept) {
+        if (!text.empty()) text += "\n";
+        text += "ファイルの所有者またはグループを元のとおりに保てませんでした";
+    }
+    return text;
+}
+
 bool MakeBackupCopy(const std::string& source, const std::string& backupPath) {
     safefile::Fd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) return false;
@@ -52,8 +65,11 @@ TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* p
             result.v2Refusal = V2Refusal::BackupFailed;
         } else {
             result.v2Attempted = true;
+            safefile::Report report;
             result.v2 = WriteId3v2(record, deleting, request.mode, request.unsync, request.v2Changed,
-                                   request.replaceV22);
+                                   request.replaceV22, &report);
+            result.splitHardLink = report.splitHardLink;
+            result.ownerNotKept = report.ownerNotKept;
         }
     }
 

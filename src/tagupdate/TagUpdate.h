@@ -62,6 +62,10 @@ struct TagUpdateResult {
     bool v2Attempted = false;
     V2Refusal v2Refusal = V2Refusal::None;
     Id3v2WriteResult v2 = Id3v2WriteResult::Ok;
+    // The tag grew and the file was replaced by a new one: its other hard links keep the old
+    // content, or its owner or group could not be kept. Written, but worth a warning.
+    bool splitHardLink = false;
+    bool ownerNotKept = false;
 
     bool v1Attempted = false;
     Id3v1WriteResult v1 = Id3v1WriteResult::Ok;
@@ -93,6 +97,9 @@ TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* p
 
 // The editor's texts for the result's steps ("" where the step succeeded or did not run).
 const char* V2RefusalMessage(V2Refusal refusal);
+
+// The warnings of a successful write ("" when there is none): a split hard link, a lost owner.
+std::string V2WarningMessage(const TagUpdateResult& result);
 
 // Copies the file at source to backupPath through a temporary file and a rename, so that an
 // older backup is replaced whole or not at all.

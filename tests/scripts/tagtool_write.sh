@@ -66,4 +66,15 @@ err=$("$TOOL" delete-v2 "$work/missing.mp3" 2>&1)
 check missing-status 1 $?
 check missing-msg "ID3v2タグを削除できませんでした" "$err"
 
+# A tag that grows past its room is written to a new file: a second hard link keeps the old
+# content, and the tool says so on stderr (the write itself succeeds).
+cp "$SRC/tests/data/mp3write/ffmpeg_v24.mp3" "$work/linked.mp3"
+ln "$work/linked.mp3" "$work/other-name.mp3"
+err=$("$TOOL" set-v2 "$work/linked.mp3" --comment "$(printf 'long comment %.0s' {1..400})" 2>&1 >/dev/null)
+check hardlink-status 0 $?
+case "$err" in
+    "$work/linked.mp3: "*"ハードリンク"*) ;;
+    *) echo "FAIL hardlink-warning: got [$err]"; fail=1 ;;
+esac
+
 exit $fail
