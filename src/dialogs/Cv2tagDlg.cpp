@@ -21,6 +21,8 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     present = new QCheckBox(QStringLiteral("有/無、削除"), this);
     writeMode = new QComboBox(this);
     writeMode->setToolTip(QStringLiteral("新しくID3v2タグを作るときの形式"));
+    // Wide enough for the longest item ("v2.4(UTF-16)") whatever room the row has left.
+    writeMode->setMinimumWidth(writeMode->fontMetrics().horizontalAdvance(QStringLiteral("v2.4(UTF-16)")) + 40);
     fileTag = new QLabel(this);
     // The label keeps the width of its longest text: the columns below must not move
     // from file to file.

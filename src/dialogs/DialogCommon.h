@@ -21,7 +21,7 @@ void ApplyDialogFont(QWidget* widget);
 // Items of the ID3v2 write-mode boxes (tag editor and settings), in Id3v2WriteMode order,
 // and the note beside each box on which of them write the legacy code page.
 inline constexpr const char* kWriteModeNames[] = {"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"};
-inline constexpr const char* kLegacyWriteModeNote = "v2.3 / v2.4 はCP932 (旧来の形式)";
+inline constexpr const char* kLegacyWriteModeNote = "v2.3/v2.4はCP932(旧形式)";
 
 // Fixes the dialog at its laid-out size (at least `atLeast`): the window manager offers
 // neither resizing nor maximising.

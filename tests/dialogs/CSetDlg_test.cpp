@@ -200,7 +200,7 @@ TEST_F(SettingsDialogTest, WriteModeItemsStayAndTheLegacyOnesAreMarked) {
     EXPECT_EQ(items, (QStringList{"v2.3", "v2.3(UTF-16)", "v2.4", "v2.4(UTF-16)", "v2.4(UTF-8)"}));
     bool noted = false;
     for (const QLabel* label : dlg->page2()->findChildren<QLabel*>())
-        noted = noted || label->text() == QStringLiteral("v2.3 / v2.4 はCP932 (旧来の形式)");
+        noted = noted || label->text() == QStringLiteral("v2.3/v2.4はCP932(旧形式)");
     EXPECT_TRUE(noted);
 }
 

@@ -489,7 +489,7 @@ TEST_F(TagEditorTest, WriteModeBoxShowsTheFilesOwnTagBesideIt) {
     EXPECT_EQ(plain->v2Page()->fileTag->text(), QStringLiteral("このファイル: ID3v2タグなし"));
     EXPECT_TRUE(plain->v2Page()->writeMode->isEnabled());
     EXPECT_EQ(plain->v2Page()->writeMode->currentText(), QStringLiteral("v2.3(UTF-16)"));  // item texts as they were
-    EXPECT_EQ(plain->v2Page()->legacyNote->text(), QStringLiteral("v2.3 / v2.4 はCP932 (旧来の形式)"));
+    EXPECT_EQ(plain->v2Page()->legacyNote->text(), QStringLiteral("v2.3/v2.4はCP932(旧形式)"));
     auto tagged = Open(1);
     const CMp3Info& r = tagged->record();
     ASSERT_EQ(r.hasV2, 1);
