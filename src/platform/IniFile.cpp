@@ -125,10 +125,12 @@ int32_t IniFile::GetInt(std::string_view section, std::string_view key, int32_t 
     return static_cast<int32_t>(n);
 }
 
-bool IniFile::IsSafeValue(std::string_view value) { return !HasLineBreak(value); }
+// A byte that is not UTF-8 would make the whole file decode as CP932 at the next read,
+// changing every other non-ASCII value: such text is refused, not written.
+bool IniFile::IsSafeValue(std::string_view value) { return !HasLineBreak(value) && text::IsValidUtf8(value); }
 
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+    if (!IsSafeValue(section) || !IsSafeValue(key) || !IsSafeValue(value)) return false;
     section = Trim(section);
     key = Trim(key);
     if (section.empty() || section.find(']') != std::string_view::npos) return false;

@@ -118,6 +118,16 @@ TEST_F(IniFileTest, ALineBreakCannotCreateAnotherEntry) {
     EXPECT_EQ(ReadAll(p), kSample);
 }
 
+TEST_F(IniFileTest, TextThatIsNotUtf8IsRefusedSoTheFileStaysUtf8) {
+    fs::path p = dir_ / "a.ini";
+    WriteAll(p, kSample);
+    const char* bad[][3] = {{"main", "startfolder", "/music/\x83\x65\x83\x58"}, {"main", "k\xff", "1"},
+                            {"ma\xb1n", "a", "1"}};
+    for (auto& b : bad) EXPECT_FALSE(IniFile::WriteValue(p, b[0], b[1], b[2])) << b[1] << b[2];
+    EXPECT_EQ(ReadAll(p), kSample);
+    EXPECT_EQ(IniFile::Load(p).Get("main", "skin"), "デフォルト");
+}
+
 TEST_F(IniFileTest, FailedWriteReportsFalse) {
     EXPECT_FALSE(IniFile::WriteValue(dir_ / "missing" / "a.ini", "main", "x", "1"));
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
