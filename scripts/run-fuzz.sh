@@ -34,7 +34,7 @@ for t in "${targets[@]}"; do
   units=$(find "$corpus" -type f | wc -l)
   if [ $rc -eq 0 ]; then status=ok; else status="FAILED (see $log)"; failed+=("$t"); fi
   summary+=$(printf '%-20s %12s executions %8s/s  corpus %6s  %s' "$t" "${execs:-?}" "${rate:-?}" "$units" "$status")$'\n'
-  if [ $rc -ne 0 ]; then grep -a -E 'property broken|ERROR|SUMMARY|^    #[0-9]' "$log" | head -n 20 >&2; fi
+  if [ $rc -ne 0 ]; then grep -a -E 'property broken|^  [^ ]|ERROR:|SUMMARY' "$log" | head -n 20 >&2; fi
 done
 printf '%s' "$summary"
 [ ${#failed[@]} -eq 0 ] || { echo "run-fuzz: faults found in: ${failed[*]}" >&2; exit 1; }

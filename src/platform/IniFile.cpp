@@ -76,7 +76,9 @@ IniFile IniFile::Parse(std::string_view bytes) {
         size_t nl = text.find('\n', start);
         size_t end = nl == std::string::npos ? text.size() : nl;
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Every CR at a line's end goes (values are trimmed anyway): one kept would be
+        // written as a CRLF and turn an LF file into a CRLF file at the next write.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         ini.lines_.push_back(std::move(line));
         if (nl == std::string::npos) break;
         start = nl + 1;

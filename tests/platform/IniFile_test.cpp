@@ -90,6 +90,8 @@ TEST_F(IniFileTest, WriteChangesOneValueAndKeepsEveryOtherLine) {
         {"CP932 file is written as UTF-8", "; \x83\x65\x83\x58\x83\x67\n[main]\nx=1\n", "main",
          "x", "0", "; テスト\n[main]\nx=0\n"},
         {"file without final newline", "[main]\nx=1", "main", "y", "2", "[main]\nx=1\ny=2\n"},
+        {"stray CRs end no line, so an LF file stays LF", "[main]\nx=1\r\r", "main", "y", "2",
+         "[main]\nx=1\ny=2\n"},
     };
     for (const Case& c : cases) {
         fs::path p = dir_ / "a.ini";
