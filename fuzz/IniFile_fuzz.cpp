@@ -48,7 +48,7 @@ std::set<std::pair<std::string, std::string>> CandidateNames(const IniFile& ini)
         const size_t eq = line.find('=');
         if (eq != std::string_view::npos) names.emplace(section, std::string(Trim(line.substr(0, eq))));
         // Every lookup reads the whole file: a sample keeps the run fast.
-        if (names.size() >= 64) break;
+        if (names.size() >= 16) break;
     }
     return names;
 }

@@ -1,12 +1,17 @@
 // skin.ini and the skin layout: whatever the file holds, every size and coordinate lies in
-// the range a screen can show, the derived values follow from the read ones, and a skin.ini
-// parsed and written again gives the same skin.
+// the range a screen can show, the derived values follow from the read ones, a skin.ini
+// parsed and written again gives the same skin, and the windows' arithmetic over that skin
+// (seek bar, scroll thumb, window placement) stays within its results' ranges. Song count,
+// position and window places come from the ini's [fuzz] section, bounded as the player
+// bounds them.
 
+#include <cstdint>
 #include <string>
 
 #include "FuzzInput.h"
 #include "platform/IniFile.h"
 #include "ui/SkinLayout.h"
+#include "ui/WindowMath.h"
 
 namespace {
 
@@ -42,5 +47,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Fail("derived value larger than two coordinates apart");
 
     if (!(ReadSkinIni(IniFile::Parse(ini.Serialize())) == skin)) fuzz::Fail("skin.ini round trip changes the skin");
+
+    auto value = [&](const char* key, int32_t min, int32_t max) {
+        const int64_t v = ini.GetInt("fuzz", key, 0);
+        return static_cast<int32_t>(min + (v - INT32_MIN) % (int64_t{max} - min + 1));
+    };
+    const uint32_t length = static_cast<uint32_t>(value("length", 0, INT32_MAX));
+    const int32_t elapsed = value("elapsed", 0, INT32_MAX);
+    const SeekFill fill = ComputeSeekFill(skin.seekbar.left, skin.seekbar.right, length, elapsed);
+    if (skin.seekbar.right >= skin.seekbar.left &&
+        (fill.fillRight < skin.seekbar.left - 1 || fill.fillRight > skin.seekbar.right))
+        fuzz::Fail("seek fill outside the seek bar");
+    if (skin.seekbar.right >= skin.seekbar.left) {
+        // The player asks only for clicks inside the bar: never more than the song's length.
+        const int32_t seconds = SeekSecondsForClick(value("clickx", skin.seekbar.left, skin.seekbar.right),
+                                                    skin.seekbar.left, fill.secondsPerPixel);
+        if (seconds < 0 || static_cast<uint32_t>(seconds) > length) fuzz::Fail("seek click beyond the song");
+    }
+
+    const int32_t songs = value("songs", 0, 999);
+    const int32_t top = songs == 0 ? 0 : value("top", 0, songs - 1);
+    const Thumb thumb = ComputeScrollThumb(skin.trackLength, skin.visibleLines, songs, top);
+    if (thumb.valid && thumb.bottom >= skin.trackLength) fuzz::Fail("thumb ends below its track");
+    if (skin.trackLength > 0 && skin.visibleLines > 0 && songs > skin.visibleLines) {
+        (void)ThumbLinesPerPixel(songs, skin.visibleLines, skin.trackLength);
+        const int32_t newTop = TopForTrackClick(value("trackclick", 0, skin.trackLength - 1), songs,
+                                                skin.visibleLines, skin.trackLength, thumb);
+        if (newTop < 0 || newTop > songs) fuzz::Fail("track click scrolls outside the list");
+    }
+
+    const WorkArea wa{value("waleft", -kSkinMaxCoordinate, 0), value("watop", -kSkinMaxCoordinate, 0),
+                      value("waright", 1, kSkinMaxCoordinate), value("wabottom", 1, kSkinMaxCoordinate)};
+    const WinPos mainAt{value("mainx", -2 * kSkinMaxCoordinate, 2 * kSkinMaxCoordinate),
+                        value("mainy", -2 * kSkinMaxCoordinate, 2 * kSkinMaxCoordinate)};
+    const WinRect list{value("listx", -2 * kSkinMaxCoordinate, 2 * kSkinMaxCoordinate),
+                       value("listy", -2 * kSkinMaxCoordinate, 2 * kSkinMaxCoordinate), skin.listWidth,
+                       skin.listHeight};
+    const WinPos placed = MagnetSnap(ClampToWorkArea(mainAt, skin.mainWidth, skin.mainHeight, wa), skin.mainWidth,
+                                     skin.mainHeight, list);
+    const uint8_t dock = DockModeFor({mainAt.x, mainAt.y, skin.mainWidth, skin.mainHeight}, list);
+    (void)DockedListPosition(dock, placed, skin.mainWidth, skin.mainHeight, list,
+                             value("dx", -kSkinMaxCoordinate, kSkinMaxCoordinate),
+                             value("dy", -kSkinMaxCoordinate, kSkinMaxCoordinate), wa);
     return 0;
 }
