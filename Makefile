@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-# Leaks inside system libraries (libdbus, fontconfig, ...) that stay allocated at exit;
+# Leaks inside system libraries (libdbus) that stay allocated at exit;
 # never a suppression for our own code.
 LSAN_SUPPRESSIONS = $(CURDIR)/scripts/lsan-system.supp
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
