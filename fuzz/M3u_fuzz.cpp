@@ -7,8 +7,12 @@
 // or another one, the rest '/'-separated names created as files below it; in raw mode the
 // rest is the playlist itself.
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -24,12 +28,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder on a memory file system, emptied before every input.
+constexpr const char* kScratchPrefix = "redoz-m3u-fuzz.";
+
+fs::path ScratchOf(pid_t pid) { return fs::path("/dev/shm") / (kScratchPrefix + std::to_string(pid)); }
+
+// A scratch folder on a memory file system, emptied before every input. A run that found a
+// fault ends by abort and leaves its folder: those of gone processes are removed here.
 const fs::path& Scratch() {
     static const fs::path dir = [] {
-        fs::path d = fs::path("/dev/shm") / ("redoz-m3u-fuzz." + std::to_string(::getpid()));
-        std::atexit([] { std::error_code ec; fs::remove_all(fs::path("/dev/shm") / ("redoz-m3u-fuzz." + std::to_string(::getpid())), ec); });
-        return d;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/dev/shm", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(kScratchPrefix, 0) != 0) continue;
+            const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + std::strlen(kScratchPrefix)));
+            if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(ScratchOf(::getpid()), ignored);
+        });
+        return ScratchOf(::getpid());
     }();
     return dir;
 }
