@@ -76,7 +76,9 @@ IniFile IniFile::Parse(std::string_view bytes) {
         size_t nl = text.find('\n', start);
         size_t end = nl == std::string::npos ? text.size() : nl;
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Every CR at a line's end goes (values are trimmed anyway): one kept would be
+        // written as a CRLF and turn an LF file into a CRLF file at the next write.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         ini.lines_.push_back(std::move(line));
         if (nl == std::string::npos) break;
         start = nl + 1;
@@ -125,10 +127,12 @@ int32_t IniFile::GetInt(std::string_view section, std::string_view key, int32_t 
     return static_cast<int32_t>(n);
 }
 
-bool IniFile::IsSafeValue(std::string_view value) { return !HasLineBreak(value); }
+// A byte that is not UTF-8 would make the whole file decode as CP932 at the next read,
+// changing every other non-ASCII value: such text is refused, not written.
+bool IniFile::IsSafeValue(std::string_view value) { return !HasLineBreak(value) && text::IsValidUtf8(value); }
 
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+    if (!IsSafeValue(section) || !IsSafeValue(key) || !IsSafeValue(value)) return false;
     section = Trim(section);
     key = Trim(key);
     if (section.empty() || section.find(']') != std::string_view::npos) return false;

@@ -34,8 +34,8 @@ public:
     int32_t GetInt(std::string_view section, std::string_view key, int32_t fallback) const;
 
     // Sets one value in memory. Refuses (false) a value, key or section containing a line
-    // break, a key containing '=' or starting with '[', and a section containing ']',
-    // because each of those would change other entries of the file.
+    // break or bytes that are not UTF-8, a key containing '=' or starting with '[', and a
+    // section containing ']', because each of those would change other entries of the file.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
     std::string Serialize() const;
@@ -46,6 +46,7 @@ public:
     static bool WriteValue(const std::filesystem::path& path, std::string_view section,
                            std::string_view key, std::string_view value);
 
+    // No line break, valid UTF-8.
     static bool IsSafeValue(std::string_view value);
 
 private:

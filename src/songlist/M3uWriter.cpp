@@ -11,6 +11,8 @@ namespace {
 bool RelativeLineMisread(std::string_view line) {
     if (line.empty()) return false;
     if (line.front() == '#' || line.front() == '\\') return true;
+    // A byte-order mark at the start of the file is dropped by readers.
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
     if (line.size() >= 2 && line[1] == ':' &&
         ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z')))
         return true;

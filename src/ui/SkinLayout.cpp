@@ -14,6 +14,7 @@ struct IntKey {
     const char* section;
     const char* key;
     int32_t SkinLayout::*member;
+    bool isSize;  // a window size: 0..kSkinMaxSize, else a coordinate
 };
 
 struct RectKeys {
@@ -51,18 +52,18 @@ void SkinLayout::ComputeDerived() {
 
 SkinLayout ReadSkinIni(const IniFile& ini) {
     static const IntKey kInts[] = {
-        {"mainwindow", "width", &SkinLayout::mainWidth},
-        {"mainwindow", "height", &SkinLayout::mainHeight},
-        {"mainwindow", "infoleft", &SkinLayout::infoleft},
-        {"mainwindow", "infotop", &SkinLayout::infotop},
-        {"mainwindow", "inforight", &SkinLayout::inforight},
-        {"mainwindow", "musicinfoleft", &SkinLayout::musicinfoleft},
-        {"mainwindow", "musicinfotop", &SkinLayout::musicinfotop},
-        {"mainwindow", "musicinforight", &SkinLayout::musicinforight},
-        {"listwindow", "width", &SkinLayout::listWidth},
-        {"listwindow", "height", &SkinLayout::listHeight},
-        {"listwindow", "totalinfoleft", &SkinLayout::totalinfoleft},
-        {"listwindow", "totalinfotop", &SkinLayout::totalinfotop},
+        {"mainwindow", "width", &SkinLayout::mainWidth, true},
+        {"mainwindow", "height", &SkinLayout::mainHeight, true},
+        {"mainwindow", "infoleft", &SkinLayout::infoleft, false},
+        {"mainwindow", "infotop", &SkinLayout::infotop, false},
+        {"mainwindow", "inforight", &SkinLayout::inforight, false},
+        {"mainwindow", "musicinfoleft", &SkinLayout::musicinfoleft, false},
+        {"mainwindow", "musicinfotop", &SkinLayout::musicinfotop, false},
+        {"mainwindow", "musicinforight", &SkinLayout::musicinforight, false},
+        {"listwindow", "width", &SkinLayout::listWidth, true},
+        {"listwindow", "height", &SkinLayout::listHeight, true},
+        {"listwindow", "totalinfoleft", &SkinLayout::totalinfoleft, false},
+        {"listwindow", "totalinfotop", &SkinLayout::totalinfotop, false},
     };
     static const RectKeys kRects[] = {
         {"mainwindow", "play", &SkinLayout::play, nullptr},
@@ -99,22 +100,34 @@ SkinLayout ReadSkinIni(const IniFile& ini) {
     };
 
     SkinLayout skin;
-    auto readInt = [&](const char* section, const std::string& key, int32_t& out) {
-        out = ini.GetInt(section, key, out);
+    // A value no screen can show (a window of 2147483647 pixels, a corner wrapped from a
+    // 12-digit number) keeps the built-in value, without a message, as an absent key does.
+    auto readInt = [&](const char* section, const std::string& key, int32_t& out, int32_t min, int32_t max) {
+        const int32_t v = ini.GetInt(section, key, out);
+        if (min <= v && v <= max) out = v;
     };
+    auto readCoordinate = [&](const char* section, const std::string& key, int32_t& out) {
+        readInt(section, key, out, -kSkinMaxCoordinate, kSkinMaxCoordinate);
+    };
+    // Bytes keep the low 8 bits of any number: every result is in range.
     auto readByte = [&](const char* section, const std::string& key, uint8_t& out) {
-        int32_t v = out;
-        readInt(section, key, v);
+        const int32_t v = ini.GetInt(section, key, out);
         out = static_cast<uint8_t>(v & 0xFF);
     };
-    for (const auto& k : kInts) readInt(k.section, k.key, skin.*k.member);
+    for (const auto& k : kInts) {
+        if (k.isSize) {
+            readInt(k.section, k.key, skin.*k.member, 0, kSkinMaxSize);
+        } else {
+            readCoordinate(k.section, k.key, skin.*k.member);
+        }
+    }
     for (const auto& k : kRects) {
         SkinRect& r = skin.*k.member;
         std::string stem = k.stem;
-        readInt(k.section, stem + "left", r.left);
-        readInt(k.section, stem + "top", r.top);
-        readInt(k.section, stem + "right", r.right);
-        readInt(k.section, k.bottomKey ? std::string(k.bottomKey) : stem + "bottom", r.bottom);
+        readCoordinate(k.section, stem + "left", r.left);
+        readCoordinate(k.section, stem + "top", r.top);
+        readCoordinate(k.section, stem + "right", r.right);
+        readCoordinate(k.section, k.bottomKey ? std::string(k.bottomKey) : stem + "bottom", r.bottom);
     }
     for (const auto& k : kBytes) readByte(k.section, k.key, skin.*k.member);
     for (const auto& k : kColors) {

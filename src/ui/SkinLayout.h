@@ -82,8 +82,16 @@ struct SkinLayout {
     bool operator==(const SkinLayout&) const = default;
 };
 
+// The range a skin value must lie in to be used: what a screen can show. A window size
+// is 0..kSkinMaxSize, every other integer (corners, edges, the totals line) lies within
+// -kSkinMaxCoordinate..kSkinMaxCoordinate. This bounds the memory of the window images
+// and keeps every sum and difference of skin values far from 32-bit overflow.
+inline constexpr int32_t kSkinMaxSize = 16384;
+inline constexpr int32_t kSkinMaxCoordinate = 16384;
+
 // The values of a skin.ini: every key of both sections, each absent key leaving its
-// default; then the derived values.
+// default, and so does a size or coordinate outside the ranges above (silently, as for
+// an absent key); then the derived values.
 SkinLayout ReadSkinIni(const IniFile& ini);
 
 // The folder of skin `name` below the data folder.

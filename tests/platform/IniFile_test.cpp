@@ -90,6 +90,8 @@ TEST_F(IniFileTest, WriteChangesOneValueAndKeepsEveryOtherLine) {
         {"CP932 file is written as UTF-8", "; \x83\x65\x83\x58\x83\x67\n[main]\nx=1\n", "main",
          "x", "0", "; テスト\n[main]\nx=0\n"},
         {"file without final newline", "[main]\nx=1", "main", "y", "2", "[main]\nx=1\ny=2\n"},
+        {"stray CRs end no line, so an LF file stays LF", "[main]\nx=1\r\r", "main", "y", "2",
+         "[main]\nx=1\ny=2\n"},
     };
     for (const Case& c : cases) {
         fs::path p = dir_ / "a.ini";
@@ -116,6 +118,16 @@ TEST_F(IniFileTest, ALineBreakCannotCreateAnotherEntry) {
                             {"main\n", "a", "1"}, {"main", "[a", "1"}, {"main", "", "1"}};
     for (auto& b : bad) EXPECT_FALSE(IniFile::WriteValue(p, b[0], b[1], b[2])) << b[1] << b[2];
     EXPECT_EQ(ReadAll(p), kSample);
+}
+
+TEST_F(IniFileTest, TextThatIsNotUtf8IsRefusedSoTheFileStaysUtf8) {
+    fs::path p = dir_ / "a.ini";
+    WriteAll(p, kSample);
+    const char* bad[][3] = {{"main", "startfolder", "/music/\x83\x65\x83\x58"}, {"main", "k\xff", "1"},
+                            {"ma\xb1n", "a", "1"}};
+    for (auto& b : bad) EXPECT_FALSE(IniFile::WriteValue(p, b[0], b[1], b[2])) << b[1] << b[2];
+    EXPECT_EQ(ReadAll(p), kSample);
+    EXPECT_EQ(IniFile::Load(p).Get("main", "skin"), "デフォルト");
 }
 
 TEST_F(IniFileTest, FailedWriteReportsFalse) {

@@ -73,6 +73,54 @@ TEST(SkinIni, ReadsEveryKindOfValue) {
     EXPECT_EQ(skin.trackLength, 0);        // reversed track
 }
 
+TEST(SkinIni, ValuesNoScreenCanShowKeepTheBuiltInValue) {
+    struct Case {
+        const char* ini;
+        void (*expect)(SkinLayout&);  // applies the values that are taken
+    };
+    const Case cases[] = {
+        // Sizes: 0..16384.
+        {"[mainwindow]\nwidth=2147483647\nheight=2147483647\n", [](SkinLayout&) {}},
+        {"[listwindow]\nwidth=16385\nheight=-1\n", [](SkinLayout&) {}},
+        {"[mainwindow]\nwidth=-2147483648\n", [](SkinLayout&) {}},
+        {"[mainwindow]\nwidth=16384\nheight=0\n", [](SkinLayout& s) { s.mainWidth = 16384; s.mainHeight = 0; }},
+        {"[listwindow]\nwidth=16384\nheight=16384\n",
+         [](SkinLayout& s) { s.listWidth = 16384; s.listHeight = 16384; }},
+        // Coordinates: -16384..16384, each key on its own.
+        {"[listwindow]\ntotalinfoleft=2147483647\ntotalinfotop=-2147483648\n", [](SkinLayout&) {}},
+        {"[listwindow]\ntotalinfoleft=-16384\ntotalinfotop=16385\n",
+         [](SkinLayout& s) { s.totalinfoleft = -16384; }},
+        {"[mainwindow]\ninfoleft=-2147483648\ninforight=2147483647\nmusicinforight=16384\n",
+         [](SkinLayout& s) { s.musicinforight = 16384; }},
+        {"[mainwindow]\nplayleft=99999999999\nplayright=-16385\nplaytop=-16384\n",
+         [](SkinLayout& s) { s.play.top = -16384; }},
+        {"[listwindow]\nlisttop=-2147483648\nlistbottom=2147483647\nscrollbartop=-99999\n"
+         "scrolldpwnbottom=16385\n",
+         [](SkinLayout&) {}},
+        {"[listwindow]\nlisttop=-16384\nlistbottom=16384\nscrollbartop=-16384\nscrollbarbottom=16384\n",
+         [](SkinLayout& s) {
+             s.list.top = -16384;
+             s.list.bottom = 16384;
+             s.scrollbar.top = -16384;
+             s.scrollbar.bottom = 16384;
+         }},
+    };
+    for (const Case& c : cases) {
+        SkinLayout expected;
+        c.expect(expected);
+        expected.ComputeDerived();
+        EXPECT_EQ(FromIni(c.ini), expected) << c.ini;
+    }
+    // The largest values give derived values without overflow.
+    const SkinLayout wide = FromIni(
+        "[mainwindow]\ninfoleft=-16384\ninforight=16384\n"
+        "[listwindow]\nlisttop=-16384\nlistbottom=16384\nlistfontsize=0\n"
+        "scrollbartop=-16384\nscrollbarbottom=16384\n");
+    EXPECT_EQ(wide.textStripWidth, 32768);
+    EXPECT_EQ(wide.visibleLines, static_cast<uint8_t>(32769 / 2));
+    EXPECT_EQ(wide.trackLength, 32769);
+}
+
 TEST(SkinIni, BuiltInDerivedValues) {
     const SkinLayout skin;
     EXPECT_EQ(skin.textStripWidth, 269);
@@ -132,6 +180,19 @@ TEST_F(SkinFolderTest, ReadsTheSkinAndWarnsOnceForEachCheck) {
             EXPECT_EQ(sink_.messages[i].icon, MsgIcon::Warning);
         }
     }
+}
+
+TEST_F(SkinFolderTest, ExtremeValuesLoadSilently) {
+    MakeSkin("huge",
+             "[mainwindow]\nwidth=2147483647\nheight=-5\ninfoleft=-2147483648\n"
+             "[listwindow]\nwidth=99999999999\nheight=16385\ntotalinfoleft=2147483647\n"
+             "listtop=2147483647\nlistbottom=-2147483648\n");
+    SkinLayout skin;
+    std::string name = "huge";
+    LoadSkin(skin, name, data_.string(), sink_);
+    EXPECT_EQ(name, "huge");
+    EXPECT_EQ(skin, SkinLayout{});
+    EXPECT_TRUE(sink_.messages.empty());
 }
 
 TEST(SkinIni, ShippedSkinIsComplete) {
