@@ -35,6 +35,7 @@ TEST(M3uWriter, LineForEachPathForm) {
         {"/music/#x.mp3", "/music/list.m3u", true, "./#x.mp3"},
         {"/music/C:x.mp3", "/music/list.m3u", true, "./C:x.mp3"},
         {"/music/\\x.mp3", "/music/list.m3u", true, "./\\x.mp3"},
+        {"/music/\xEF\xBB\xBFx.mp3", "/music/list.m3u", true, "./\xEF\xBB\xBFx.mp3"},
         {"/music/file:/x.mp3", "/music/list.m3u", true, "file:/x.mp3"},
         {"/music/a#.mp3", "/music/list.m3u", true, "a#.mp3"},
         {"/#x.mp3", "/music/list.m3u", false, "/#x.mp3"},
