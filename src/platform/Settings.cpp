@@ -89,9 +89,14 @@ void ReadKey(const KeyInfo& k, const IniFile& ini, Settings& s) {
         *std::get<uint8_t*>(field) =
             static_cast<uint8_t>(ini.GetInt(k.section, k.key, k.defaultNumber) & 0xFF);
         break;
-    case Kind::Integer:
-        *std::get<int32_t*>(field) = ini.GetInt(k.section, k.key, k.defaultNumber);
+    case Kind::Integer: {
+        // Window positions: a value no desktop reaches (an edited or damaged ini) falls back
+        // to the default, so that position plus window size cannot overflow.
+        constexpr int32_t kMaxPosition = 1 << 20;
+        const int32_t value = ini.GetInt(k.section, k.key, k.defaultNumber);
+        *std::get<int32_t*>(field) = value >= -kMaxPosition && value <= kMaxPosition ? value : k.defaultNumber;
         break;
+    }
     case Kind::String:
         *std::get<std::string*>(field) =
             CutToBuffer(ini.GetString(k.section, k.key, k.defaultText), k.buffer);

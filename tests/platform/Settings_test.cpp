@@ -31,6 +31,7 @@ TEST(SettingsLoad, StoredValuesFollowTheKeyKinds) {
     std::string longInfo = std::string(498, 'x') + "あいう";
     std::string longFolder = "/" + std::string(1997, 'd') + "ふ";  // 1998 + 3 bytes
     std::string ini = "[main]\nmainwindowshow=256\nlistwindowshow=257\nmainwindowx=-20\n"
+                      "mainwindowy=2147483600\nlistwindowx=-2147483648\nlistwindowy=1048576\n"
                       "repeat=2\ndll=258\ntaskbar=0\nzyuuhuku=2\nstartload=3\n"
                       "musicinfo=" + longInfo + "\nstartfolder=" + longFolder +
                       "\nskin=" + std::string(2100, 's') +
@@ -40,6 +41,9 @@ TEST(SettingsLoad, StoredValuesFollowTheKeyKinds) {
     EXPECT_EQ(s.mainwindowshow, 0);  // only the low 8 bits of a flag
     EXPECT_EQ(s.listwindowshow, 1);
     EXPECT_EQ(s.mainwindowx, -20);
+    EXPECT_EQ(s.mainwindowy, 0);  // no desktop reaches it: the default
+    EXPECT_EQ(s.listwindowx, 0);
+    EXPECT_EQ(s.listwindowy, 1048576);
     EXPECT_EQ(s.repeat, 2);
     EXPECT_EQ(s.dll, 2);
     EXPECT_EQ(s.taskbar, 0);
