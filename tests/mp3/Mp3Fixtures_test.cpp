@@ -45,6 +45,18 @@ const StreamCase kStreams[] = {
     {"cover_art.mp3", Ok, 1, 128, 44100, 1, 0},
 };
 
+// ffprobe's "N:key=value" lines (N the fixture's index) as a map per fixture.
+std::map<size_t, std::map<std::string, std::string>> ParseProbes(const std::string& output) {
+    std::map<size_t, std::map<std::string, std::string>> probes;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':'), eq = line.find('=');
+        if (colon == std::string::npos || eq == std::string::npos) continue;
+        probes[std::stoul(line.substr(0, colon))][line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
+    }
+    return probes;
+}
+
 TEST(Mp3Fixtures, StreamFactsOfEncoderOutput) {
     for (const auto& c : kStreams) {
         CMp3Info info;
@@ -159,13 +171,7 @@ TEST(Mp3Fixtures, StreamFactsEqualFfprobes) {
                    "stream=sample_rate,channels,bit_rate:format=duration -of default=nw=1 '" +
                    FixturePath(kStreams[i].file) + "' | sed 's/^/" + std::to_string(i) + ":/') & ";
     }
-    std::map<size_t, std::map<std::string, std::string>> probes;
-    std::istringstream lines(RunCommand(command + "wait"));
-    for (std::string line; std::getline(lines, line);) {
-        const size_t colon = line.find(':'), eq = line.find('=');
-        if (colon == std::string::npos || eq == std::string::npos) continue;
-        probes[std::stoul(line.substr(0, colon))][line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
-    }
+    auto probes = ParseProbes(RunCommand(command + "wait"));
     for (size_t i = 0; i < std::size(kStreams); ++i) {
         const StreamCase& c = kStreams[i];
         if (c.result != AnalyzeResult::Ok) continue;
@@ -220,13 +226,7 @@ TEST(Mp3Fixtures, LengthsEqualWhatDecodersPlay) {
                    path + "' | sed 's/^/" + std::to_string(i) + ":/') & ";
         files += " '" + path + "'";
     }
-    std::map<size_t, std::map<std::string, std::string>> probes;
-    std::istringstream lines(RunCommand(command + "wait"));
-    for (std::string line; std::getline(lines, line);) {
-        const size_t colon = line.find(':'), eq = line.find('=');
-        if (colon == std::string::npos || eq == std::string::npos) continue;
-        probes[std::stoul(line.substr(0, colon))][line.substr(colon + 1, eq - colon - 1)] = line.substr(eq + 1);
-    }
+    auto probes = ParseProbes(RunCommand(command + "wait"));
     // One "length bitrate sample_rate" line per file.
     std::istringstream mutagen(RunCommand("/usr/bin/python3 -c 'import sys\n"
                                           "from mutagen.mp3 import MP3\n"
