@@ -143,7 +143,9 @@ TEST(TagUpdateFixtures, EditingOneFieldKeepsEveryOtherFrameByteForByte) {
         const CMp3Info original = Read(Fixture(c.file));
         for (size_t f = 0; f < tagfields::kV2FieldCount; ++f) {
             const auto field = V2Field(f);
-            if (field != c.field) EXPECT_EQ(result.after.*tagfields::Member(field), original.*tagfields::Member(field));
+            if (field != c.field) {
+                EXPECT_EQ(result.after.*tagfields::Member(field), original.*tagfields::Member(field));
+            }
         }
     }
 }
@@ -170,8 +172,12 @@ TEST(TagUpdateFixtures, CommentAndUrlEditsTouchOnlyTheUsersFrame) {
         ++changed;
         const std::string& body = before[i].bytes;
         // Only the user's frames: COMM "jpn" "" and WXXX "".
-        if (before[i].id == "COMM") EXPECT_EQ(body.substr(11, 4), std::string("jpn\0", 4));
-        if (before[i].id == "WXXX") EXPECT_EQ(body.substr(11, 1), std::string(1, '\0'));
+        if (before[i].id == "COMM") {
+            EXPECT_EQ(body.substr(11, 4), std::string("jpn\0", 4));
+        }
+        if (before[i].id == "WXXX") {
+            EXPECT_EQ(body.substr(11, 1), std::string(1, '\0'));
+        }
     }
     EXPECT_EQ(changed, 2);
     const CMp3Info info = Read(path);
