@@ -185,6 +185,36 @@ std::string CheckFile(const std::string& path, bool writing) {
     return "";
 }
 
+int ForEachFile(const std::vector<std::string>& operands, const BatchOptions& options, bool summary,
+                const std::function<Outcome(const std::string& path, Batch& batch)>& step) {
+    std::vector<std::string> errors;
+    const std::vector<std::string> files = ExpandOperands(operands, options, errors);
+    Batch batch(files.size());
+    for (const std::string& e : errors) {
+        const size_t colon = e.rfind(": ");
+        batch.Failed(e.substr(0, colon), e.substr(colon + 2));
+    }
+    for (const std::string& path : files) {
+        batch.Start(path);
+        if (const std::string reason = CheckFile(path, options.writing && !options.dryRun); !reason.empty()) {
+            batch.Failed(path, reason);
+            continue;
+        }
+        KeptTimes times;
+        times.Save(path);
+        const Outcome outcome = step(path, batch);
+        switch (outcome.kind) {
+            case Outcome::Changed:
+                if (options.keepMtime && !options.dryRun) times.Restore(path);
+                batch.Changed();
+                break;
+            case Outcome::Unchanged: batch.Unchanged(); break;
+            case Outcome::Failed: batch.Failed(path, outcome.reason); break;
+        }
+    }
+    return batch.Finish(summary, options.dryRun);
+}
+
 int UsageError(const std::string& message) {
     std::cerr << message << "\n";
     return 2;

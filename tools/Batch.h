@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,5 +72,18 @@ private:
 std::string CheckFile(const std::string& path, bool writing);
 
 int UsageError(const std::string& message);
+
+// What one file's step came to. A failed step gives its reason ("PATH: reason" is printed).
+struct Outcome {
+    enum Kind : uint8_t { Changed, Unchanged, Failed } kind = Unchanged;
+    std::string reason;
+    static Outcome Fail(std::string why) { return {Failed, std::move(why)}; }
+};
+
+// Runs step over every file of the operands: checks each file first (missing, unreadable,
+// for a writing step not writable), keeps its times for --keep-mtime, counts the outcomes and
+// prints the summary (when summary is set). Returns the exit status.
+int ForEachFile(const std::vector<std::string>& operands, const BatchOptions& options, bool summary,
+                const std::function<Outcome(const std::string& path, Batch& batch)>& step);
 
 }  // namespace tagtool

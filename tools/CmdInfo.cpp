@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "Batch.h"
 #include "TagTool.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/TextCodec.h"
@@ -63,8 +64,11 @@ int RunInfo(const std::vector<std::string>& args) {
     TagReadLevel level = TagReadLevel::Full;
     bool presetNoGenre = false;
     std::vector<std::string> files;
+    tagtool::BatchOptions batch;
+    batch.writing = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (batch.Parse(args, i)) continue;
         if (a == "--level") {
             const std::string value = i + 1 < args.size() ? args[++i] : "";
             if (value == "none") {
@@ -93,6 +97,9 @@ int RunInfo(const std::vector<std::string>& args) {
         std::cerr << "ファイルを指定してください\n";
         return 2;
     }
+    std::vector<std::string> errors;
+    files = tagtool::ExpandOperands(files, batch, errors);
+    for (const std::string& e : errors) std::cerr << e << "\n";
     bool allOk = true;
     for (const auto& path : files) {
         CMp3Info info;
@@ -101,10 +108,11 @@ int RunInfo(const std::vector<std::string>& args) {
         allOk = allOk && result == AnalyzeResult::Ok;
         std::cout << InfoJson(info, result) << "\n";
     }
-    return allOk ? 0 : 1;
+    return allOk && errors.empty() ? 0 : 1;
 }
 
 const tagtool::Registrar kInfo(
-    "info", "info [--level none|basic|full] [--v1genre] ファイル...", RunInfo);
+    "info", "info [--level none|basic|full] [--v1genre] [-r] [-0] PATH...", RunInfo,
+    "Prints one JSON object per file and line: the analysis result and every field read.");
 
 }  // namespace
