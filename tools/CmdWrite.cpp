@@ -11,7 +11,11 @@
 
 #include "Batch.h"
 #include "TagTool.h"
+#include <fstream>
+#include <sstream>
+
 #include "mp3/Id3v1Writer.h"
+#include "mp3/Id3v2Convert.h"
 #include "mp3/Id3v2Writer.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/NameFormat.h"
@@ -197,8 +201,9 @@ int RunSetV1(const std::vector<std::string>& args) {
 int RunSetV2(const std::vector<std::string>& args) {
     Arguments a = Parse(args,
                         {"mode", "title", "artist", "album", "year", "comment", "track", "genre", "composer",
-                         "orig-artist", "copyright", "url", "encoded-by", "legacy"},
-                        {"unsync"});
+                         "orig-artist", "copyright", "url", "encoded-by", "legacy", "album-artist", "disc",
+                         "lyrics", "cover", "remove"},
+                        {"unsync", "remove-cover"});
     if (!a.ok) return tagtool::UsageError(a.error);
     // Without --mode a new tag is v2.3 in UTF-16, which every other program reads.
     uint8_t mode = uint8_t(Id3v2WriteMode::V23Utf16);
@@ -215,6 +220,50 @@ int RunSetV2(const std::vector<std::string>& args) {
         {"orig-artist", V2Field::OrigArtist}, {"copyright", V2Field::Copyright},
         {"url", V2Field::Url},             {"encoded-by", V2Field::EncodedBy},
     };
+    // Frames the field writer does not know go through a frame edit after the fields.
+    const uint8_t newVersion = mode >= 2 ? 4 : 3;
+    std::string coverMime, coverData;
+    if (auto it = a.options.find("cover"); it != a.options.end()) {
+        std::ifstream in(it->second, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        coverData = bytes.str();
+        if (!in || coverData.empty()) return tagtool::UsageError(it->second + ": " + tagtool::CheckFile(it->second, false));
+        if (coverData.compare(0, 3, "\xFF\xD8\xFF") == 0) {
+            coverMime = "image/jpeg";
+        } else if (coverData.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
+            coverMime = "image/png";
+        } else {
+            return tagtool::UsageError("--cover には JPEG か PNG の画像を指定してください");
+        }
+    }
+    std::vector<std::string> removeIds;
+    if (auto it = a.options.find("remove"); it != a.options.end()) {
+        std::istringstream ids(it->second);
+        for (std::string id; std::getline(ids, id, ',');) {
+            if (id.size() != 4 || !id3v2::IsFrameId(id)) return tagtool::UsageError("--remove にはフレームID (例: PRIV) を指定してください: " + id);
+            removeIds.push_back(id);
+        }
+    }
+    auto frameEdit = [&](uint8_t version) {
+        id3v2convert::FrameEdit edit;
+        edit.newVersion = newVersion;
+        edit.remove = removeIds;
+        if (a.options.count("remove-cover")) edit.remove.push_back("APIC");
+        if (auto it = a.options.find("album-artist"); it != a.options.end()) {
+            edit.set.emplace_back("TPE2", id3v2convert::TextFramePayload(version, it->second));
+        }
+        if (auto it = a.options.find("disc"); it != a.options.end()) {
+            edit.set.emplace_back("TPOS", id3v2convert::TextFramePayload(version, it->second));
+        }
+        if (auto it = a.options.find("lyrics"); it != a.options.end()) {
+            edit.set.emplace_back("USLT", id3v2convert::LyricsPayload(version, it->second));
+        }
+        if (!coverData.empty()) edit.set.emplace_back("APIC", id3v2convert::PicturePayload(coverMime, coverData));
+        return edit;
+    };
+    const bool framesGiven = !removeIds.empty() || a.options.count("remove-cover") || a.options.count("album-artist") ||
+                             a.options.count("disc") || a.options.count("lyrics") || !coverData.empty();
     return tagtool::ForEachFile(a.files, a.batch, true, [&](const std::string& path, tagtool::Batch& batch) {
         tagupdate::TagUpdateRequest request;
         request.path = path;
@@ -232,13 +281,36 @@ int RunSetV2(const std::vector<std::string>& args) {
             value = it->second;
             request.v2Changed |= Bit(field);
         }
-        if (!request.v2Changed && info.hasV2) return Outcome{};
+        const bool fieldsToWrite = request.v2Changed || (!info.hasV2 && !framesGiven);
+        if (!fieldsToWrite && !framesGiven) return Outcome{};
         if (info.hasV2 && info.v2Version == 2) return Outcome::Fail(V2RefusalReason(tagupdate::V2Refusal::V22Tag, info));
         if (info.v2UnsupportedFlags) return Outcome::Fail(V2RefusalReason(tagupdate::V2Refusal::UnsupportedFlags, info));
+        // The frame edit: done after the fields (so that a new tag has the mode's shape).
+        auto editFrames = [&](bool dry) -> Outcome {
+            if (!framesGiven) return Outcome{fieldsToWrite ? Outcome::Changed : Outcome::Unchanged, {}};
+            CMp3Info now;
+            const uint8_t version = Analyze(now, path, legacy) && now.hasV2 ? now.v2Version : newVersion;
+            safefile::Report report;
+            const auto conv = id3v2convert::EditFile(path, frameEdit(version), dry, &report);
+            if (conv.status == id3v2convert::Status::UnsupportedFlags) {
+                return Outcome::Fail(V2RefusalReason(tagupdate::V2Refusal::UnsupportedFlags, info));
+            }
+            if (conv.status != id3v2convert::Status::Ok) {
+                return Outcome::Fail(WriteReason(path, Id3v2WriteResultMessage(Id3v2WriteResult::Failed)));
+            }
+            if (dry && conv.changed) {
+                for (const auto& f : conv.frames) Show(path, f.id, f.oldText, "(removed or replaced)");
+                for (const auto& [id, payload] : frameEdit(version).set) {
+                    Show(path, id, "", id3v2convert::FrameSummary(id, payload));
+                }
+            }
+            return Outcome{conv.changed || fieldsToWrite ? Outcome::Changed : Outcome::Unchanged, {}};
+        };
         if (a.batch.dryRun) {
-            if (!info.hasV2) Show(path, "v2", "", "(new tag)");
-            return Outcome{Outcome::Changed, {}};
+            if (!info.hasV2 && fieldsToWrite) Show(path, "v2", "", "(new tag)");
+            return editFrames(true);
         }
+        if (!fieldsToWrite) return editFrames(false);
         request.v2 = TagAction::Write;
         const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
         if (result.v2Refusal != tagupdate::V2Refusal::None) return Outcome::Fail(V2RefusalReason(result.v2Refusal, info));
@@ -246,7 +318,7 @@ int RunSetV2(const std::vector<std::string>& args) {
         if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
             batch.Warn(path, WriteReason(path, warning.c_str()));
         }
-        return Outcome{Outcome::Changed, {}};
+        return editFrames(false);
     });
 }
 
@@ -340,11 +412,16 @@ const tagtool::Registrar kSetV2(
     "set-v2",
     "set-v2 [--mode 0-4] [--unsync] [--title T] [--artist A] [--album A] [--year Y] [--comment C] "
     "[--track TEXT] [--genre TEXT] [--composer T] [--orig-artist T] [--copyright T] [--url T] "
-    "[--encoded-by T] [--legacy auto|cp932|latin1] PATH...",
+    "[--encoded-by T] [--album-artist T] [--disc TEXT] [--lyrics TEXT] [--cover FILE.jpg|png] "
+    "[--remove-cover] [--remove FRAMEID[,FRAMEID...]] [--legacy auto|cp932|latin1] PATH...",
     RunSetV2,
     "Writes the given ID3v2 fields; every other frame keeps its bytes. --mode shapes a new tag:\n"
     "0 v2.3, 1 v2.3 UTF-16 (the default), 2 v2.4, 3 v2.4 UTF-16, 4 v2.4 UTF-8. An ID3v2.2 tag is\n"
-    "refused (convert replaces it).");
+    "refused (convert replaces it).\n"
+    "  --album-artist T   album artist (TPE2)        --disc TEXT   disc number, e.g. 1/2 (TPOS)\n"
+    "  --lyrics TEXT      unsynchronised lyrics (USLT, replacing any)\n"
+    "  --cover FILE       front cover from a JPEG or PNG file (APIC, replacing every picture)\n"
+    "  --remove-cover     removes every picture    --remove ID,...   removes every frame of these IDs");
 const tagtool::Registrar kDeleteV1("delete-v1", "delete-v1 PATH...", RunDeleteV1, "Removes the ID3v1 tag.");
 const tagtool::Registrar kDeleteV2("delete-v2", "delete-v2 PATH...", RunDeleteV2, "Removes the ID3v2 tag.");
 const tagtool::Registrar kRename(

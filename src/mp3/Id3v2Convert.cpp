@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "mp3/Id3v2Frames.h"
 
@@ -145,6 +146,45 @@ struct Frame {
     std::string payload;
 };
 
+// The frames of a v2.3/v2.4 tag with their payloads (format flags undone); false when some
+// frame's flags cannot be kept.
+bool ReadFrames(std::string_view oldTag, const id3v2::TagHeader& header, std::vector<Frame>& frames) {
+    std::string body(oldTag.substr(id3v2::kHeaderSize, header.bodySize));
+    if (header.version == 3 && header.unsync()) body = id3v2::UndoUnsync(body);
+    bool ok = true;
+    id3v2::MemorySource source(body);
+    id3v2::WalkFrames(source, header, [&](const id3v2::FrameRef& ref) {
+        std::optional<std::string> payload;
+        if (!id3v2::HasUnsupportedFlags(header, ref.header)) {
+            payload = id3v2::FramePayload(header, ref.header,
+                                          std::string_view(body).substr(ref.bodyOffset, ref.header.size));
+        }
+        if (!payload) {
+            ok = false;
+            return false;
+        }
+        frames.push_back({ref.header, std::move(*payload)});
+        return true;
+    });
+    return ok;
+}
+
+// Header, frames and padding: the old size when the frames fit it, else 1024 bytes of padding.
+std::string Assemble(uint8_t version, const std::string& frames, size_t oldSize) {
+    size_t total = id3v2::kHeaderSize + frames.size();
+    total = total <= oldSize ? oldSize : total + kGrowPadding;
+    std::string tag = "ID3";
+    tag += char(version);
+    tag += '\0';
+    tag += '\0';
+    unsigned char size[4];
+    id3v2::EncodeSyncsafe(uint32_t(total - id3v2::kHeaderSize), size);
+    tag.append(reinterpret_cast<char*>(size), 4);
+    tag += frames;
+    tag.resize(total, '\0');
+    return tag;
+}
+
 }  // namespace
 
 Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepage legacySetting) {
@@ -156,27 +196,8 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
     }
     const uint8_t version = target == Target::V24Utf8 ? 4 : 3;
     const uint8_t encoding = version == 4 ? kEncUtf8 : kEncUtf16;
-    std::string body(oldTag.substr(id3v2::kHeaderSize, header->bodySize));
-    if (header->version == 3 && header->unsync()) body = id3v2::UndoUnsync(body);
-
     std::vector<Frame> frames;
-    bool unsupported = false, bad = false;
-    id3v2::MemorySource source(body);
-    id3v2::WalkFrames(source, *header, [&](const id3v2::FrameRef& ref) {
-        if (id3v2::HasUnsupportedFlags(*header, ref.header)) {
-            unsupported = true;
-            return false;
-        }
-        auto payload = id3v2::FramePayload(*header, ref.header,
-                                           std::string_view(body).substr(ref.bodyOffset, ref.header.size));
-        if (!payload) {
-            bad = true;
-            return false;
-        }
-        frames.push_back({ref.header, std::move(*payload)});
-        return true;
-    });
-    if (unsupported || bad) {
+    if (!ReadFrames(oldTag, *header, frames)) {
         conv.status = Status::UnsupportedFlags;
         return conv;
     }
@@ -290,24 +311,19 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
     }
 
     const size_t oldSize = header->totalSize();
-    size_t total = id3v2::kHeaderSize + out.size();
-    total = total <= oldSize ? oldSize : total + kGrowPadding;
-    std::string tag = "ID3";
-    tag += char(version);
-    tag += '\0';
-    tag += '\0';
-    unsigned char size[4];
-    id3v2::EncodeSyncsafe(uint32_t(total - id3v2::kHeaderSize), size);
-    tag.append(reinterpret_cast<char*>(size), 4);
-    tag += out;
-    tag.resize(total, '\0');
+    std::string tag = Assemble(version, out, oldSize);
     conv.changed = tag != oldTag.substr(0, oldSize);
     conv.tag = std::move(tag);
     return conv;
 }
 
-Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodepage legacy, bool dryRun,
-                       safefile::Report* report) {
+namespace {
+
+// Reads the tag region of the file at path, lets make turn it into a conversion, and writes
+// the new tag crash-safely unless dryRun or nothing changed. A file without a tag gives
+// make an empty oldTag.
+Conversion ChangeFileTag(const std::string& path, bool dryRun, safefile::Report* report,
+                         const std::function<Conversion(std::string_view oldTag)>& make) {
     Conversion conv;
     safefile::Report localReport;
     safefile::Report& written = report ? *report : localReport;
@@ -318,26 +334,28 @@ Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodep
         if (resolved.empty()) return conv;
         safefile::Fd fd(dryRun ? safefile::Fd(open(resolved.c_str(), O_RDONLY | O_CLOEXEC))
                                : safefile::OpenForUpdate(resolved));
-        if (!fd.valid()) return conv;
+        if (!fd.valid()) {
+            written.error = errno;
+            return conv;
+        }
         struct stat st;
         if (fstat(fd.get(), &st) != 0) return conv;
         const uint64_t length = uint64_t(st.st_size);
         std::string first;
-        if (length < id3v2::kHeaderSize || !safefile::ReadAt(fd.get(), 0, id3v2::kHeaderSize, first)) {
-            conv.status = Status::NotConvertible;
-            return conv;
+        std::optional<id3v2::TagHeader> header;
+        if (length >= id3v2::kHeaderSize && safefile::ReadAt(fd.get(), 0, id3v2::kHeaderSize, first)) {
+            header = id3v2::ParseTagHeader(first);
         }
-        const auto header = id3v2::ParseTagHeader(first);
-        if (!header || header->totalSize() > length) {
+        if (header && header->totalSize() > length) {
             conv.status = Status::NotConvertible;
             return conv;
         }
         std::string oldTag;
-        if (!safefile::ReadAt(fd.get(), 0, header->totalSize(), oldTag)) return conv;
-        conv = ConvertTag(oldTag, target, legacy);
+        if (header && !safefile::ReadAt(fd.get(), 0, header->totalSize(), oldTag)) return conv;
+        conv = make(oldTag);
         if (conv.status != Status::Ok || !conv.changed || dryRun) return conv;
         bool ok;
-        if (conv.tag.size() == oldTag.size()) {
+        if (!oldTag.empty() && conv.tag.size() == oldTag.size()) {
             ok = safefile::ChangeBytes(resolved, fd.get(), 0, conv.tag, &written, &oldTag);
         } else {
             const int src = fd.get();
@@ -358,6 +376,153 @@ Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodep
         conv.changed = false;
         return conv;
     }
+}
+
+}  // namespace
+
+Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodepage legacy, bool dryRun,
+                       safefile::Report* report) {
+    return ChangeFileTag(path, dryRun, report, [&](std::string_view oldTag) {
+        if (oldTag.empty()) {
+            Conversion none;
+            none.status = Status::NotConvertible;
+            return none;
+        }
+        return ConvertTag(oldTag, target, legacy);
+    });
+}
+
+std::string TextFramePayload(uint8_t version, std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(1, char(kEncLegacy)) + std::string(utf8);
+    return std::string(1, char(version >= 4 ? kEncUtf8 : kEncUtf16)) +
+           Encoder(version >= 4 ? kEncUtf8 : kEncUtf16, text::LegacyText::Ascii).Utf8(utf8);
+}
+
+std::string LyricsPayload(uint8_t version, std::string_view utf8) {
+    const uint8_t enc = IsAscii(utf8) ? kEncLegacy : (version >= 4 ? kEncUtf8 : kEncUtf16);
+    const Encoder e(enc, text::LegacyText::Ascii);
+    std::string out(1, char(enc));
+    out += "jpn";
+    out += e.Terminator();  // empty description
+    out += enc == kEncLegacy ? std::string(utf8) : e.Utf8(utf8);
+    return out;
+}
+
+std::string PicturePayload(std::string_view mime, std::string_view data) {
+    std::string out(1, char(kEncLegacy));
+    out += mime;
+    out += '\0';
+    out += char(3);  // front cover
+    out += '\0';    // no description
+    out += data;
+    return out;
+}
+
+std::optional<Picture> FindPicture(std::string_view payload) {
+    if (payload.size() < 4) return std::nullopt;
+    const uint8_t enc = uint8_t(payload[0]);
+    const size_t mimeEnd = payload.find('\0', 1);
+    if (mimeEnd == std::string_view::npos || mimeEnd + 2 > payload.size()) return std::nullopt;
+    Picture p;
+    p.mime = std::string(payload.substr(1, mimeEnd - 1));
+    p.type = uint8_t(payload[mimeEnd + 1]);
+    std::string_view rest = payload.substr(mimeEnd + 2);
+    size_t descEnd;
+    if (enc == kEncUtf16 || enc == 2) {
+        descEnd = std::string_view::npos;
+        for (size_t i = 0; i + 1 < rest.size(); i += 2) {
+            if (rest[i] == 0 && rest[i + 1] == 0) {
+                descEnd = i + 2;
+                break;
+            }
+        }
+    } else {
+        descEnd = rest.find('\0');
+        if (descEnd != std::string_view::npos) ++descEnd;
+    }
+    if (descEnd == std::string_view::npos) return std::nullopt;
+    p.size = rest.size() - descEnd;
+    return p;
+}
+
+std::string FrameSummary(std::string_view id, std::string_view payload) {
+    if (id == "APIC") {
+        if (auto p = FindPicture(payload)) {
+            return "picture " + p->mime + " type " + std::to_string(p->type) + ", " + std::to_string(p->size) + " bytes";
+        }
+        return "picture";
+    }
+    if (id == "USLT" || id == "COMM") return id3v2::ReadFrameText(payload, FrameKind::Comment, nullptr);
+    if (!id.empty() && id[0] == 'T') return id3v2::ReadFrameText(payload, FrameKind::Text, nullptr);
+    return std::to_string(payload.size()) + " bytes";
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> ReadTagFrames(const std::string& path) {
+    const std::string resolved = safefile::ResolveTarget(path);
+    if (resolved.empty()) return std::nullopt;
+    safefile::Fd fd(open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string first, tag;
+    if (!fd.valid() || !safefile::ReadAt(fd.get(), 0, id3v2::kHeaderSize, first)) return std::nullopt;
+    const auto header = id3v2::ParseTagHeader(first);
+    if (!header || (header->version != 3 && header->version != 4)) return std::nullopt;
+    if (!safefile::ReadAt(fd.get(), 0, header->totalSize(), tag)) return std::nullopt;
+    std::vector<Frame> frames;
+    ReadFrames(tag, *header, frames);  // the frames up to one that cannot be read
+    std::vector<std::pair<std::string, std::string>> out;
+    for (Frame& f : frames) out.emplace_back(f.header.id, std::move(f.payload));
+    return out;
+}
+
+Conversion EditTag(std::string_view oldTag, const FrameEdit& edit) {
+    Conversion conv;
+    std::string empty;
+    if (oldTag.empty() && edit.set.empty()) return conv;  // nothing to remove from a file without a tag
+    if (oldTag.empty()) {
+        empty = Assemble(edit.newVersion, std::string(), 0);
+        empty.resize(id3v2::kHeaderSize);
+        empty[9] = 0;
+        oldTag = empty;
+    }
+    const auto header = oldTag.size() >= id3v2::kHeaderSize ? id3v2::ParseTagHeader(oldTag.substr(0, 10)) : std::nullopt;
+    if (!header || (header->version != 3 && header->version != 4) || header->totalSize() > oldTag.size()) {
+        conv.status = Status::NotConvertible;
+        return conv;
+    }
+    std::vector<Frame> frames;
+    if (!ReadFrames(oldTag, *header, frames)) {
+        conv.status = Status::UnsupportedFlags;
+        return conv;
+    }
+    auto replaced = [&](const std::string& id) {
+        for (const auto& r : edit.remove) {
+            if (r == id) return true;
+        }
+        for (const auto& [addId, payload] : edit.set) {
+            if (addId == id) return true;
+        }
+        return false;
+    };
+    std::string out;
+    for (const Frame& f : frames) {
+        if (replaced(f.header.id)) {
+            conv.frames.push_back({f.header.id, "", FrameSummary(f.header.id, f.payload), ""});
+            continue;
+        }
+        out += FrameHeaderBytes(f.header.id, f.payload.size(), header->version, f.header.status);
+        out += f.payload;
+    }
+    for (const auto& [id, payload] : edit.set) {
+        out += FrameHeaderBytes(id, payload.size(), header->version, 0);
+        out += payload;
+    }
+    conv.tag = Assemble(header->version, out, header->totalSize());
+    conv.changed = conv.tag != oldTag.substr(0, header->totalSize()) || oldTag.data() == empty.data();
+    if (!conv.changed) conv.tag.clear();
+    return conv;
+}
+
+Conversion EditFile(const std::string& path, const FrameEdit& edit, bool dryRun, safefile::Report* report) {
+    return ChangeFileTag(path, dryRun, report, [&](std::string_view oldTag) { return EditTag(oldTag, edit); });
 }
 
 }  // namespace id3v2convert

@@ -63,4 +63,40 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
 Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodepage legacy, bool dryRun,
                        safefile::Report* report = nullptr);
 
+// Frame-level edits for the frames the field writer does not know (album artist, disc number,
+// lyrics, cover art, any frame by its identifier): frames whose identifier is in remove or
+// set are dropped, then the frames of set are added at the end in the tag's version. Every
+// other frame keeps its bytes; the size rules are those of ConvertTag. A file without a tag
+// gets one of newVersion.
+struct FrameEdit {
+    std::vector<std::string> remove;
+    std::vector<std::pair<std::string, std::string>> set;  // identifier, payload
+    uint8_t newVersion = 3;
+};
+Conversion EditTag(std::string_view oldTag, const FrameEdit& edit);
+Conversion EditFile(const std::string& path, const FrameEdit& edit, bool dryRun, safefile::Report* report = nullptr);
+
+// Payloads for FrameEdit::set: a text frame, and unsynchronised lyrics (USLT, language "jpn",
+// no description), each in ISO-8859-1 when the text is ASCII and in the version's Unicode
+// encoding otherwise; a front-cover picture (APIC type 3, no description).
+std::string TextFramePayload(uint8_t version, std::string_view utf8);
+std::string LyricsPayload(uint8_t version, std::string_view utf8);
+std::string PicturePayload(std::string_view mime, std::string_view data);
+
+// The header of an APIC payload: MIME type, picture type and the size of the picture data.
+struct Picture {
+    std::string mime;
+    uint8_t type = 0;
+    size_t size = 0;
+};
+std::optional<Picture> FindPicture(std::string_view payload);
+
+// A frame's content in one line for --dry-run and info: a text, or "picture image/jpeg type
+// 3, 1234 bytes", or the payload's size.
+std::string FrameSummary(std::string_view id, std::string_view payload);
+
+// The frames (identifier, payload with format flags undone) of the v2.3/v2.4 tag of the file
+// at path; nullopt when there is no such tag.
+std::optional<std::vector<std::pair<std::string, std::string>>> ReadTagFrames(const std::string& path);
+
 }  // namespace id3v2convert

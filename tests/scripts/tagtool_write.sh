@@ -110,4 +110,25 @@ check v1-warnings "$(printf '%s\n' "$work/many/sub/3.mp3: ID3v1 title cut to 30 
                      "$work/many/sub/3.mp3: ID3v1 year cut to 4 bytes" \
                      "$work/many/sub/3.mp3: ID3v1 track dropped: the comment takes all 30 bytes")" "$err"
 
+# Common frames: album artist, disc, lyrics, cover art in and out, any frame by its ID; info
+# reports them; the same values again change nothing.
+g=$work/frames.mp3
+cp "$SRC/tests/data/mp3write/ffmpeg_v23.mp3" "$g"
+printf '\xff\xd8\xff\xe0 not really a jpeg' > "$work/cover.jpg"
+set_frames() { "$TOOL" set-v2 "$g" --album-artist "アルバム歌手" --disc 1/2 --lyrics "$(printf '一行目\n二行目')" \
+                   --cover "$work/cover.jpg" --remove TSSE; }
+out=$(set_frames)
+check frames-summary "1 changed, 0 unchanged, 0 failed" "$out"
+out=$($CHECK "$g" "TPE2=アルバム歌手" "TPOS=1/2" "count:APIC=1" "count:TSSE=0" "TIT2=Old Title" "count:TXXX=1")
+check frames-mutagen "" "$out"
+lyrics=$(/usr/bin/python3 -c "import sys; from mutagen.id3 import ID3; print(ID3(sys.argv[1]).getall('USLT')[0].text)" "$g")
+check frames-lyrics "$(printf '一行目\n二行目')" "$lyrics"
+out=$("$TOOL" info "$g" | grep -o '"v2AlbumArtist.*')
+check frames-info '"v2AlbumArtist":"アルバム歌手","v2Disc":"1/2","v2Lyrics":"一行目\n二行目","pictures":1,"coverMime":"image/jpeg","coverType":3,"coverSize":22}' "$out"
+check frames-again "0 changed, 1 unchanged, 0 failed" "$(set_frames)"
+"$TOOL" set-v2 "$g" --remove-cover >/dev/null
+check frames-no-cover '"pictures":0' "$("$TOOL" info "$g" | grep -o '"pictures":[0-9]*')"
+"$TOOL" set-v2 "$g" --cover "$work/text.txt" >/dev/null 2>&1
+check frames-bad-cover 2 $?
+
 exit $fail
