@@ -8,6 +8,8 @@
 
 #include "mp3/Id3v2Frames.h"
 
+using namespace std::string_literals;
+
 namespace id3v2convert {
 namespace {
 
@@ -478,9 +480,7 @@ Conversion EditTag(std::string_view oldTag, const FrameEdit& edit) {
     std::string empty;
     if (oldTag.empty() && edit.set.empty()) return conv;  // nothing to remove from a file without a tag
     if (oldTag.empty()) {
-        empty = Assemble(edit.newVersion, std::string(), 0);
-        empty.resize(id3v2::kHeaderSize);
-        empty[9] = 0;
+        empty = "ID3"s + char(edit.newVersion) + std::string(6, '\0');  // a header with an empty body
         oldTag = empty;
     }
     const auto header = oldTag.size() >= id3v2::kHeaderSize ? id3v2::ParseTagHeader(oldTag.substr(0, 10)) : std::nullopt;

@@ -129,3 +129,37 @@ TEST(Id3v2Convert, GrowingTagGetsPadding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Id3v2Convert, FrameEditReplacesRemovesAndKeepsTheRest) {
+    const std::string old = Tag(4, Frame(4, "TIT2", "\0Song"s) + Frame(4, "APIC", "\0image/png\0\x03\0PNGDATA"s) +
+                                       Frame(4, "PRIV", kPriv) + Frame(4, "TPE2", "\0Old"s));
+    id3v2convert::FrameEdit edit;
+    edit.remove = {"PRIV"};
+    edit.set = {{"TPE2", id3v2convert::TextFramePayload(4, "歌手")}, {"USLT", id3v2convert::LyricsPayload(4, "a")}};
+    const auto conv = id3v2convert::EditTag(old, edit);
+    ASSERT_TRUE(conv.changed);
+    const decltype(Frames(conv.tag)) want = {{"TIT2", "\0Song"s},
+                                             {"APIC", "\0image/png\0\x03\0PNGDATA"s},
+                                             {"TPE2", "\x03歌手"s},
+                                             {"USLT", "\0jpn\0a"s}};
+    EXPECT_EQ(Frames(conv.tag), want);
+    EXPECT_EQ(conv.tag.size(), old.size());
+    // The same edit again: nothing to do.
+    EXPECT_FALSE(id3v2convert::EditTag(conv.tag, edit).changed);
+    const auto picture = id3v2convert::FindPicture(want[1].second);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->mime, "image/png");
+    EXPECT_EQ(picture->type, 3);
+    EXPECT_EQ(picture->size, 7u);
+    // A file without a tag gets one of the chosen version, holding only the new frames.
+    edit.newVersion = 3;
+    const auto fresh = id3v2convert::EditTag("", edit);
+    ASSERT_TRUE(fresh.changed);
+    EXPECT_EQ(fresh.tag[3], 3);
+    EXPECT_EQ(Frames(fresh.tag).size(), 2u);
+    EXPECT_FALSE(id3v2convert::EditTag("", id3v2convert::FrameEdit{{"PRIV"}, {}, 3}).changed);
+}
+
+}  // namespace

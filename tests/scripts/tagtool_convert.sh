@@ -114,13 +114,27 @@ case "$got" in "version=4 APIC:Album cover=$cover_before "*"TIT2=桜の歌"*) ;;
 # Paths from standard input (NUL-separated), and --from-v1 on a file without an ID3v2 tag.
 plain=$work/plain.mp3
 cp "$SRC/tests/data/mp3write/ffmpeg_v23.mp3" "$plain"
-"$TOOL" delete-v2 "$plain" && "$TOOL" set-v1 "$plain" --title "旧タグ" --track 5 --genre 13
+"$TOOL" delete-v2 "$plain" >/dev/null && "$TOOL" set-v1 "$plain" --title "旧タグ" --track 5 --genre 13 >/dev/null
 out=$(printf '%s\0' "$plain" | "$TOOL" convert --from-v1 -0 -)
 check from-v1-summary "1 changed, 0 unchanged, 0 failed" "$out"
 got=$(frames "$plain")
 for part in "TIT2=旧タグ" "TRCK=5" "version=3"; do
     case " $got " in *" $part "*) ;; *) echo "FAIL from-v1: [$part] not in [$got]"; fail=1 ;; esac
 done
+
+# A v2.2 tag becomes the chosen version; --v1 update writes ID3v1 from the ID3v2 texts, with a
+# warning for what does not fit; --v1 delete removes it.
+v22=$work/v22.mp3
+cp "$SRC/tests/data/mp3/v22.mp3" "$v22"
+out=$("$TOOL" convert --to v2.4-utf8 --v1 update "$v22")
+check v22-summary "1 changed, 0 unchanged, 0 failed" "$out"
+check v22-version '"v2Version":4' "$("$TOOL" info "$v22" | grep -o '"v2Version":[0-9]*')"
+check v22-v1 '"v1Title":"v2 two"' "$("$TOOL" info "$v22" | grep -o '"v1Title":"[^"]*"')"
+"$TOOL" set-v2 "$v22" --title "とても長い題名がここにあります二十文字" >/dev/null
+err=$("$TOOL" convert --v1 update "$v22" 2>&1 >/dev/null)
+check v1-cut "$v22: ID3v1 title cut to 30 bytes" "$err"
+"$TOOL" convert --v1 delete "$v22" >/dev/null
+check v1-deleted '"hasV1":0' "$("$TOOL" info "$v22" | grep -o '"hasV1":[0-9]')"
 
 # Failures: one line each, the others still converted, exit status 1.
 make_song "$work/ok.mp3" "題名" "人"
