@@ -5,6 +5,7 @@
 // written. Errors are "PATH: reason" lines on stderr, the exit status 1 when some file failed
 // (2 for wrong arguments); a failed file is unchanged.
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <tuple>
@@ -367,8 +368,15 @@ int RunRename(const std::vector<std::string>& args) {
         if (pattern.empty()) return Outcome::Fail(kRenameEmptyMessage);
         CMp3Info info;
         if (!Analyze(info, path, legacy)) return Outcome::Fail(kNotMp3);
+        // For file names the track "3/12" is track 3: the part after the slash could not be
+        // in a name anyway.
+        if (const size_t slash = info.v2Track.find('/'); slash != std::string::npos) info.v2Track.resize(slash);
         const std::string name = ExpandNameFormat(pattern, info);
         if (name.empty()) return Outcome::Fail(kRenameEmptyMessage);
+        const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        if (control) return Outcome::Fail("ファイル名に制御文字 (タブ、改行など) は使えません: " + tagtool::JsonString(name));
         if (HasForbiddenNameChar(name)) {
             return Outcome::Fail("ファイル名に使えない文字があります (\\ / : * ? \" < > |): " + name);
         }

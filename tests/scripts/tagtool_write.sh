@@ -131,4 +131,15 @@ check frames-no-cover '"pictures":0' "$("$TOOL" info "$g" | grep -o '"pictures":
 "$TOOL" set-v2 "$g" --cover "$work/text.txt" >/dev/null 2>&1
 check frames-bad-cover 2 $?
 
+# rename over many files: the track "3/12" counts as 3; a tab from a tag is refused.
+mkdir -p "$work/ren"
+cp "$SRC/tests/data/mp3write/ffmpeg_v24.mp3" "$work/ren/a.mp3"
+cp "$SRC/tests/data/mp3write/ffmpeg_v24.mp3" "$work/ren/b.mp3"
+"$TOOL" set-v2 "$work/ren/a.mp3" --track 3/12 --title "朝" >/dev/null
+"$TOOL" set-v2 "$work/ren/b.mp3" --track 4/12 --title "$(printf 'tab\there')" >/dev/null
+out=$("$TOOL" rename --pattern '%2tr2 %2ti' -r "$work/ren" 2>"$work/err")
+check rename-many-status 1 $?
+check rename-many-out "$(printf '%s\n' "$work/ren/03 朝.mp3" "1 changed, 0 unchanged, 1 failed")" "$out"
+check rename-control "$work/ren/b.mp3: ファイル名に制御文字 (タブ、改行など) は使えません: \"04 tab\\there\"" "$(cat "$work/err")"
+
 exit $fail
