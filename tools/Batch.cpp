@@ -151,7 +151,11 @@ void Batch::Failed(const std::string& path, const std::string& reason) {
 
 void Batch::Warn(const std::string& path, const std::string& warning) {
     ClearProgress();
-    std::cerr << path << ": " << warning << "\n";
+    std::string line = warning;  // one line per warning, like the errors
+    for (char& c : line) {
+        if (c == '\n') c = ' ';
+    }
+    std::cerr << path << ": " << line << "\n";
 }
 
 int Batch::Finish(bool printSummary, bool dryRun) {
