@@ -242,7 +242,9 @@ int RunSetV2(const std::vector<std::string>& args) {
     if (auto it = a.options.find("remove"); it != a.options.end()) {
         std::istringstream ids(it->second);
         for (std::string id; std::getline(ids, id, ',');) {
-            if (id.size() != 4 || !id3v2::IsFrameId(id)) return tagtool::UsageError("--remove にはフレームID (例: PRIV) を指定してください: " + id);
+            if (id.size() != 4 || !id3v2::IsFrameId(id)) {
+                return tagtool::UsageError("--remove にはフレームID (例: PRIV) を指定してください: " + id);
+            }
             removeIds.push_back(id);
         }
     }
@@ -376,7 +378,9 @@ int RunRename(const std::vector<std::string>& args) {
         const bool control = std::any_of(name.begin(), name.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
         });
-        if (control) return Outcome::Fail("ファイル名に制御文字 (タブ、改行など) は使えません: " + tagtool::JsonString(name));
+        if (control) {
+            return Outcome::Fail("ファイル名に制御文字 (タブ、改行など) は使えません: " + tagtool::JsonString(name));
+        }
         if (HasForbiddenNameChar(name)) {
             return Outcome::Fail("ファイル名に使えない文字があります (\\ / : * ? \" < > |): " + name);
         }

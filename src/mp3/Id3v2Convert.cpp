@@ -306,7 +306,10 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
         }
         if (id != change.id) change.newId = id;
         if (!change.newText.empty() || !change.newId.empty()) {
-            if (change.newText.empty()) change.newText = change.oldText = id3v2::ReadFrameText(payload, kind.value_or(FrameKind::Text), nullptr, conv.legacy);
+            if (change.newText.empty()) {  // renamed only: the text is the same
+                change.newText = id3v2::ReadFrameText(payload, kind.value_or(FrameKind::Text), nullptr, conv.legacy);
+                change.oldText = change.newText;
+            }
             conv.frames.push_back(change);
         }
         append(id, status, payload);
