@@ -165,7 +165,8 @@ bool ReadFrames(std::string_view oldTag, const id3v2::TagHeader& header, std::ve
             ok = false;
             return false;
         }
-        frames.push_back({ref.header, std::move(*payload)});
+        // A frame without a body is not valid and would read back as padding: it is dropped.
+        if (ref.header.size != 0) frames.push_back({ref.header, std::move(*payload)});
         return true;
     });
     return ok;
