@@ -3,7 +3,9 @@
 # lyrics and TXXX), against mid3iconv -e cp932 (python3-mutagen) over the same copies.
 # usage: bench/convert_bench.sh [BUILD] [COUNT]   prints both times and their ratio
 # The tool syncs every changed file to the disk before it counts it as changed (mid3iconv does
-# not): run it with TMPDIR=/dev/shm as well to see the time without the disk's flush latency.
+# not); it converts 8 files at once, so that the syncs overlap. Run it with TMPDIR=/dev/shm as
+# well to see the time without the disk's flush latency. mid3iconv's time varies a lot on a
+# shared machine: run it a few times.
 set -eu
 BUILD=${1:-build}
 COUNT=${2:-999}

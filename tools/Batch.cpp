@@ -56,7 +56,9 @@ bool IsMp3Name(const std::string& name) {
     return ext == ".mp3";
 }
 
-void Walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& seen, std::vector<std::string>& out,
+using Inodes = std::set<std::pair<dev_t, ino_t>>;
+
+void Walk(const std::string& folder, Inodes& seen, Inodes& files, std::vector<std::string>& out,
           std::vector<std::string>& errors) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0) {
@@ -82,9 +84,9 @@ void Walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& seen, st
         struct stat entry;
         if (stat(path.c_str(), &entry) != 0) continue;  // a dangling link is not a song
         if (S_ISDIR(entry.st_mode)) {
-            Walk(path, seen, out, errors);
-        } else if (S_ISREG(entry.st_mode) && IsMp3Name(name)) {
-            out.push_back(path);
+            Walk(path, seen, files, out, errors);
+        } else if (S_ISREG(entry.st_mode) && IsMp3Name(name) && files.insert({entry.st_dev, entry.st_ino}).second) {
+            out.push_back(path);  // a file reached again through a link or a hard link is done once
         }
     }
 }
@@ -104,7 +106,7 @@ std::vector<std::string> ReadStdinPaths(bool nul) {
 std::vector<std::string> ExpandOperands(const std::vector<std::string>& operands, const BatchOptions& options,
                                         std::vector<std::string>& errors) {
     std::vector<std::string> files;
-    std::set<std::pair<dev_t, ino_t>> seen;
+    Inodes seen, seenFiles;
     for (const std::string& operand : operands) {
         std::vector<std::string> paths;
         if (operand == "-") {
@@ -116,11 +118,11 @@ std::vector<std::string> ExpandOperands(const std::vector<std::string>& operands
             struct stat st;
             if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
                 if (options.recursive) {
-                    Walk(path, seen, files, errors);
+                    Walk(path, seen, seenFiles, files, errors);
                 } else {
                     errors.push_back(path + ": is a folder (use -r)");
                 }
-            } else {
+            } else if (stat(path.c_str(), &st) != 0 || seenFiles.insert({st.st_dev, st.st_ino}).second) {
                 files.push_back(path);  // a missing file is reported when it is processed
             }
         }

@@ -5,7 +5,13 @@
 // tag again from the ID3v2 texts, --v1 delete removes it. A file that needs none of this is
 // not opened for writing.
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 #include "Batch.h"
 #include "TagTool.h"
@@ -30,13 +36,22 @@ struct Options {
     text::LegacyCodepage legacy = text::LegacyCodepage::Auto;
     V1Mode v1 = V1Mode::Keep;
     bool fromV1 = false;
+    int jobs = 8;  // files converted at once: most of the time is spent waiting for the disk to sync
     tagtool::BatchOptions batch;
 };
 
-void Show(const std::string& path, const std::string& field, const std::string& from, const std::string& to) {
-    std::cout << path << ": " << field << ": " << tagtool::JsonString(from) << " → " << tagtool::JsonString(to)
-              << "\n";
-}
+// What converting one file printed, kept until the file's turn comes: files are converted
+// on several threads (the time goes into waiting for the disk) and reported in order.
+struct FileLog {
+    std::string out;                                  // standard output (--dry-run lines)
+    std::vector<std::pair<bool, std::string>> lines;  // (failure, text) for standard error
+
+    void Show(const std::string& path, const std::string& field, const std::string& from, const std::string& to) {
+        out += path + ": " + field + ": " + tagtool::JsonString(from) + " → " + tagtool::JsonString(to) + "\n";
+    }
+    void Warn(const std::string&, const std::string& warning) { lines.emplace_back(false, warning); }
+    void Failed(const std::string&, const std::string& reason) { lines.emplace_back(true, reason); }
+};
 
 std::string V1GenreText(uint8_t genre) { return "(" + std::to_string(genre) + ")"; }
 
@@ -63,13 +78,13 @@ int GenreNumber(const std::string& genre) {
 }
 
 // Fills the request's empty ID3v2 fields from ID3v1; returns the mask of filled fields.
-tagfields::FieldMask FillFromV1(const std::string& path, CMp3Info& info, bool dryRun) {
+tagfields::FieldMask FillFromV1(const std::string& path, CMp3Info& info, bool dryRun, FileLog& log) {
     tagfields::FieldMask mask = 0;
     if (!info.hasV1) return mask;
     auto fill = [&](V2Field field, const std::string& value, const char* name) {
         std::string& target = info.*tagfields::Member(field);
         if (!target.empty() || value.empty()) return;
-        if (dryRun) Show(path, name, target, value);
+        if (dryRun) log.Show(path, name, target, value);
         target = value;
         mask |= Bit(field);
     };
@@ -84,7 +99,7 @@ tagfields::FieldMask FillFromV1(const std::string& path, CMp3Info& info, bool dr
 }
 
 // Sets the ID3v1 fields from the ID3v2 ones; warns about values ID3v1 cannot hold whole.
-tagfields::FieldMask FillV1FromV2(const std::string& path, CMp3Info& info, tagtool::Batch& batch, bool dryRun) {
+tagfields::FieldMask FillV1FromV2(const std::string& path, CMp3Info& info, FileLog& log, bool dryRun) {
     tagfields::FieldMask mask = 0;
     const auto kind = static_cast<text::LegacyText>(info.v1Legacy);
     auto width = [&](const std::string& utf8) { return EncodeV1Text(utf8, kind).bytes.size(); };
@@ -98,27 +113,27 @@ tagfields::FieldMask FillV1FromV2(const std::string& path, CMp3Info& info, tagto
     for (const auto& [name, v1, v2, field, max] : texts) {
         const std::string& value = info.*v2;
         if (width(value) > max) {
-            batch.Warn(path, std::string("ID3v1 ") + name + " cut to " + std::to_string(max) + " bytes");
+            log.Warn(path, std::string("ID3v1 ") + name + " cut to " + std::to_string(max) + " bytes");
         }
         if (info.*v1 == value) continue;
-        if (dryRun) Show(path, std::string("v1 ") + name, info.*v1, value);
+        if (dryRun) log.Show(path, std::string("v1 ") + name, info.*v1, value);
         info.*v1 = value;
         mask |= Bit(field);
     }
     const int track = TrackNumber(info.v2Track);
-    if (track > 255) batch.Warn(path, "ID3v1 track " + std::to_string(track) + " dropped (over 255)");
+    if (track > 255) log.Warn(path, "ID3v1 track " + std::to_string(track) + " dropped (over 255)");
     const uint8_t v1Track = track > 0 && track <= 255 ? uint8_t(track) : 0;
     if (v1Track && width(info.v2Comment) > 28) {
-        batch.Warn(path, "ID3v1 track dropped: the comment takes all 30 bytes");
+        log.Warn(path, "ID3v1 track dropped: the comment takes all 30 bytes");
     }
     if (v1Track != info.v1Track) {
-        if (dryRun) Show(path, "v1 track", std::to_string(info.v1Track), std::to_string(v1Track));
+        if (dryRun) log.Show(path, "v1 track", std::to_string(info.v1Track), std::to_string(v1Track));
         info.v1Track = v1Track;
         mask |= Bit(V1Field::Track);
     }
     const int genre = GenreNumber(info.v2Genre);
     if (genre >= 0 && uint8_t(genre) != info.v1Genre) {
-        if (dryRun) Show(path, "v1 genre", std::to_string(info.v1Genre), std::to_string(genre));
+        if (dryRun) log.Show(path, "v1 genre", std::to_string(info.v1Genre), std::to_string(genre));
         info.v1Genre = uint8_t(genre);
         mask |= Bit(V1Field::Genre);
     }
@@ -130,10 +145,10 @@ std::string FlagsReason(uint8_t version) {
 }
 
 // Converts one file; true when it changed (or, with --dry-run, would change).
-bool ConvertOne(const std::string& path, const Options& o, tagtool::Batch& batch, bool& failed) {
+bool ConvertOne(const std::string& path, const Options& o, FileLog& log, bool& failed) {
     failed = false;
     auto fail = [&](const std::string& reason) {
-        batch.Failed(path, reason);
+        log.Failed(path, reason);
         failed = true;
         return false;
     };
@@ -164,17 +179,17 @@ bool ConvertOne(const std::string& path, const Options& o, tagtool::Batch& batch
             if (dry) {
                 const uint8_t toVersion = target == Target::V24Utf8 ? 4 : 3;
                 if (toVersion != info.v2Version) {
-                    Show(path, "version", "ID3v2." + std::to_string(info.v2Version), "ID3v2." + std::to_string(toVersion));
+                    log.Show(path, "version", "ID3v2." + std::to_string(info.v2Version), "ID3v2." + std::to_string(toVersion));
                 }
                 for (const auto& f : conv.frames) {
-                    Show(path, f.newId.empty() ? f.id : f.id + "→" + f.newId, f.oldText, f.newText);
+                    log.Show(path, f.newId.empty() ? f.id : f.id + "→" + f.newId, f.oldText, f.newText);
                 }
             }
             tagupdate::TagUpdateResult written;
             written.splitHardLink = report.splitHardLink;
             written.ownerNotKept = report.ownerNotKept;
             if (const std::string warning = tagupdate::V2WarningMessage(written); !warning.empty()) {
-                batch.Warn(path, warning);
+                log.Warn(path, warning);
             }
             if (!dry && AnalyzeFile(info, path, TagReadLevel::Full, o.legacy) != AnalyzeResult::Ok) {
                 return fail("not an MP3 file");
@@ -192,24 +207,24 @@ bool ConvertOne(const std::string& path, const Options& o, tagtool::Batch& batch
         request.v2 = TagAction::Write;
         request.replaceV22 = true;
         request.v2Changed = tagfields::kAllV2Fields;
-        if (dry) Show(path, "version", "ID3v2.2", mode == Id3v2WriteMode::V24Utf8 ? "ID3v2.4" : "ID3v2.3");
+        if (dry) log.Show(path, "version", "ID3v2.2", mode == Id3v2WriteMode::V24Utf8 ? "ID3v2.4" : "ID3v2.3");
     }
     if (o.fromV1) {
-        const tagfields::FieldMask filled = FillFromV1(path, request.fields, dry);
+        const tagfields::FieldMask filled = FillFromV1(path, request.fields, dry, log);
         if (filled) {
             request.v2 = TagAction::Write;
             request.v2Changed |= filled;
         }
     }
     if (o.v1 == V1Mode::Update) {
-        const tagfields::FieldMask v1 = FillV1FromV2(path, request.fields, batch, dry);
+        const tagfields::FieldMask v1 = FillV1FromV2(path, request.fields, log, dry);
         if (v1 || !info.hasV1) {
             request.v1 = TagAction::Write;
             request.v1Changed = v1;
         }
     } else if (o.v1 == V1Mode::Delete && info.hasV1) {
         request.v1 = TagAction::Delete;
-        if (dry) Show(path, "v1", "ID3v1", "(deleted)");
+        if (dry) log.Show(path, "v1", "ID3v1", "(deleted)");
     }
     if (request.v2 != TagAction::Keep || request.v1 != TagAction::Keep) {
         changed = true;
@@ -222,7 +237,7 @@ bool ConvertOne(const std::string& path, const Options& o, tagtool::Batch& batch
             }
             if (result.v1 != Id3v1WriteResult::Ok) return fail(kId3v1WriteFailedMessage);
             if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
-                batch.Warn(path, warning);
+                log.Warn(path, warning);
             }
         }
     }
@@ -272,6 +287,10 @@ int RunConvert(const std::vector<std::string>& args) {
             } else {
                 return tagtool::UsageError("--v1 には keep, update, delete のどれかを指定してください");
             }
+        } else if (a == "-j" || a == "--jobs") {
+            const std::string* v = value();
+            o.jobs = v ? std::atoi(v->c_str()) : 0;
+            if (o.jobs < 1 || o.jobs > 64) return tagtool::UsageError("-j には 1 から 64 の数を指定してください");
         } else if (a == "--from-v1") {
             o.fromV1 = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -285,24 +304,62 @@ int RunConvert(const std::vector<std::string>& args) {
     const std::vector<std::string> files = tagtool::ExpandOperands(operands, o.batch, errors);
     tagtool::Batch batch(files.size());
     for (const std::string& e : errors) batch.Failed(e.substr(0, e.rfind(": ")), e.substr(e.rfind(": ") + 2));
-    for (const std::string& path : files) {
-        batch.Start(path);
+    struct Slot {
+        FileLog log;
+        bool changed = false;
         bool failed = false;
-        const bool changed = ConvertOne(path, o, batch, failed);
-        if (failed) continue;
-        if (changed) {
+        bool done = false;
+    };
+    std::vector<Slot> slots(files.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < files.size();) {
+            Slot slot;
+            slot.changed = ConvertOne(files[i], o, slot.log, slot.failed);
+            slot.done = true;
+            std::lock_guard<std::mutex> lock(mutex);
+            slots[i] = std::move(slot);
+            finished.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    const size_t count = std::min<size_t>(files.size(), size_t(o.jobs));
+    for (size_t w = 0; count > 1 && w < count; ++w) workers.emplace_back(work);
+    // This thread converts too when it is the only one; otherwise it reports in order.
+    if (count <= 1) work();
+    for (size_t i = 0; i < files.size(); ++i) {
+        Slot slot;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            finished.wait(lock, [&] { return slots[i].done; });
+            slot = std::move(slots[i]);
+        }
+        batch.Start(files[i]);
+        std::cout << slot.log.out;
+        for (const auto& [failure, text] : slot.log.lines) {
+            if (failure) {
+                batch.Failed(files[i], text);
+            } else {
+                batch.Warn(files[i], text);
+            }
+        }
+        if (slot.failed) continue;
+        if (slot.changed) {
             batch.Changed();
         } else {
             batch.Unchanged();
         }
     }
+    for (auto& t : workers) t.join();
     return batch.Finish(true, o.batch.dryRun);
 }
 
 const tagtool::Registrar kConvert(
     "convert",
     "convert [--to v2.3-utf16|v2.4-utf8] [--legacy auto|cp932|latin1] [--v1 keep|update|delete] [--from-v1] "
-    "[-r] [-0] [--dry-run] [--keep-mtime] PATH...",
+    "[-j N] [-r] [-0] [--dry-run] [--keep-mtime] PATH...",
     RunConvert,
     "Rewrites existing tags into Unicode, keeping every frame (cover art, lyrics, TXXX, PRIV, ...).\n"
     "Legacy (encoding 0) text frames are decoded with the tag's detected code page (or the one\n"
@@ -312,6 +369,7 @@ const tagtool::Registrar kConvert(
     "  --legacy auto|cp932|latin1  how legacy text is read (auto: detected per tag)\n"
     "  --v1 keep|update|delete     leave the ID3v1 tag, write it again from the ID3v2 texts, or remove it\n"
     "  --from-v1                   fill empty ID3v2 fields from ID3v1 (making an ID3v2 tag when there is none)\n"
+    "  -j N                        files converted at once (default 8)\n"
     "Files that need nothing are not touched (not even their modification time).");
 
 }  // namespace

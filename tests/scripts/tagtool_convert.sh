@@ -79,6 +79,9 @@ out=$("$TOOL" convert --dry-run -r "$lib")
 check dry-status 0 $?
 check dry-summary "3 would change, 0 unchanged, 0 failed" "$(tail -n 1 <<<"$out")"
 case "$out" in *"01.mp3: TIT2: "*" → \"桜の歌\""*) ;; *) echo "FAIL dry-title: [$out]"; fail=1 ;; esac
+# Files are converted on several threads but reported in walk order, each file's lines together.
+check dry-order "$(printf '%s\n' "$lib/other/03.MP3" "$lib/other/again/01.mp3" "$lib/other/again/disc2/02.mp3")" \
+      "$(sed -n 's/^\(.*\.[mM][pP]3\): .*/\1/p' <<<"$out" | uniq)"
 check dry-bytes "$sums" "$(cd "$lib" && find . -type f -name '*.[mM][pP]3' -print0 | sort -z | xargs -0 md5sum)"
 check dry-times "$times" "$(cd "$lib" && find . -type f -print0 | sort -z | xargs -0 stat -c '%n %Y')"
 
