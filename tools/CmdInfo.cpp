@@ -6,7 +6,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "Batch.h"
 #include "TagTool.h"
+#include "mp3/Id3v2Convert.h"
+#include "mp3/Id3v2Frames.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/TextCodec.h"
 
@@ -56,6 +59,29 @@ std::string InfoJson(const CMp3Info& m, AnalyzeResult result) {
     j.Str("v2OrigArtist", m.v2OrigArtist).Str("v2Copyright", m.v2Copyright);
     j.Str("v2Url", m.v2Url).Str("v2EncodedBy", m.v2EncodedBy);
     j.Num("hasV1", m.hasV1).Num("hasV2", m.hasV2);
+    // Frames beyond the record's fields: album artist, disc, lyrics and the first picture.
+    std::string albumArtist, disc, lyrics;
+    std::optional<id3v2convert::Picture> cover;
+    size_t pictures = 0;
+    if (m.hasV2 && (m.v2Version == 3 || m.v2Version == 4)) {
+        const auto legacy = static_cast<text::LegacyText>(m.v2Legacy);
+        if (auto frames = id3v2convert::ReadTagFrames(m.path)) {
+            for (const auto& [id, payload] : *frames) {
+                if (id == "TPE2" && albumArtist.empty()) {
+                    albumArtist = id3v2::ReadFrameText(payload, id3v2::FrameKind::Text, nullptr, legacy);
+                } else if (id == "TPOS" && disc.empty()) {
+                    disc = id3v2::ReadFrameText(payload, id3v2::FrameKind::Text, nullptr, legacy);
+                } else if (id == "USLT" && lyrics.empty()) {
+                    lyrics = id3v2::ReadFrameText(payload, id3v2::FrameKind::Comment, nullptr, legacy);
+                } else if (id == "APIC") {
+                    if (!pictures++) cover = id3v2convert::FindPicture(payload);
+                }
+            }
+        }
+    }
+    j.Str("v2AlbumArtist", albumArtist).Str("v2Disc", disc).Str("v2Lyrics", lyrics);
+    j.Num("pictures", pictures).Str("coverMime", cover ? cover->mime : "");
+    j.Num("coverType", cover ? cover->type : 0).Num("coverSize", cover ? cover->size : 0);
     return j.Finish();
 }
 
@@ -63,8 +89,11 @@ int RunInfo(const std::vector<std::string>& args) {
     TagReadLevel level = TagReadLevel::Full;
     bool presetNoGenre = false;
     std::vector<std::string> files;
+    tagtool::BatchOptions batch;
+    batch.writing = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (batch.Parse(args, i)) continue;
         if (a == "--level") {
             const std::string value = i + 1 < args.size() ? args[++i] : "";
             if (value == "none") {
@@ -93,6 +122,9 @@ int RunInfo(const std::vector<std::string>& args) {
         std::cerr << "ファイルを指定してください\n";
         return 2;
     }
+    std::vector<std::string> errors;
+    files = tagtool::ExpandOperands(files, batch, errors);
+    for (const std::string& e : errors) std::cerr << e << "\n";
     bool allOk = true;
     for (const auto& path : files) {
         CMp3Info info;
@@ -101,10 +133,11 @@ int RunInfo(const std::vector<std::string>& args) {
         allOk = allOk && result == AnalyzeResult::Ok;
         std::cout << InfoJson(info, result) << "\n";
     }
-    return allOk ? 0 : 1;
+    return allOk && errors.empty() ? 0 : 1;
 }
 
 const tagtool::Registrar kInfo(
-    "info", "info [--level none|basic|full] [--v1genre] ファイル...", RunInfo);
+    "info", "info [--level none|basic|full] [--v1genre] [-r] [-0] PATH...", RunInfo,
+    "Prints one JSON object per file and line: the analysis result and every field read.");
 
 }  // namespace

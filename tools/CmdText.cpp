@@ -1,6 +1,7 @@
 // redoz3uduruv-tag text: prints the song text of each file, as the list window shows it.
 #include <iostream>
 
+#include "Batch.h"
 #include "TagTool.h"
 #include "mp3/Mp3Analyzer.h"
 #include "songlist/SongList.h"
@@ -11,8 +12,11 @@ namespace {
 int RunText(const std::vector<std::string>& args) {
     std::string format = SongList::kDefaultMusicinfo;
     std::vector<std::string> files;
+    tagtool::BatchOptions batch;
+    batch.writing = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (batch.Parse(args, i)) continue;
         if (a == "--format") {
             if (i + 1 >= args.size()) {
                 std::cerr << "--format の後に書式を指定してください\n";
@@ -33,20 +37,25 @@ int RunText(const std::vector<std::string>& args) {
         std::cerr << "ファイルを指定してください\n";
         return 2;
     }
+    std::vector<std::string> errors;
+    files = tagtool::ExpandOperands(files, batch, errors);
+    for (const std::string& e : errors) std::cerr << e << "\n";
     const uint8_t flags = ParseMusicinfo(format);
     bool allOk = true;
     for (const std::string& path : files) {
         CMp3Info info;
         if (AnalyzeFile(info, path, TagReadLevel::Basic) != AnalyzeResult::Ok) {
-            std::cerr << "読み込めませんでした: " << path << "\n";
+            const std::string reason = tagtool::CheckFile(path, false);
+            std::cerr << path << ": " << (reason.empty() ? "not an MP3 file" : reason) << "\n";
             allOk = false;
             continue;
         }
         std::cout << BuildSongText(info, format, flags) << "\n";
     }
-    return allOk ? 0 : 1;
+    return allOk && errors.empty() ? 0 : 1;
 }
 
-const tagtool::Registrar kText("text", "text [--format 書式] ファイル...", RunText);
+const tagtool::Registrar kText("text", "text [--format 書式] [-r] [-0] PATH...", RunText,
+                               "Prints each file's song text as the list window shows it (%ar %ti %al ...).");
 
 }  // namespace

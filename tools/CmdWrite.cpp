@@ -1,15 +1,22 @@
 // redoz3uduruv-tag set-v1 / set-v2 / delete-v1 / delete-v2 / rename: the tag editor's writes
-// from the command line, through the same tag update as the editor. Each set-* changes only
-// the fields given (every other field of the tag keeps its bytes) and writes that one tag.
-// Errors print the editor's message on stderr and exit with status 1 (2 for wrong
-// arguments); the file is then unchanged.
+// from the command line, through the same tag update as the editor, over one file or many
+// (see Batch.h). Each set-* changes only the fields given (every other field of the tag keeps
+// its bytes) and writes that one tag; a file whose fields already hold the values is not
+// written. Errors are "PATH: reason" lines on stderr, the exit status 1 when some file failed
+// (2 for wrong arguments); a failed file is unchanged.
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <tuple>
 
+#include "Batch.h"
 #include "TagTool.h"
+#include <fstream>
+#include <sstream>
+
 #include "mp3/Id3v1Writer.h"
+#include "mp3/Id3v2Convert.h"
 #include "mp3/Id3v2Writer.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/NameFormat.h"
@@ -21,21 +28,14 @@ namespace {
 using tagfields::Bit;
 using tagfields::V1Field;
 using tagfields::V2Field;
+using tagtool::Outcome;
 using tagupdate::TagAction;
 
-int Usage(const std::string& message) {
-    std::cerr << message << "\n";
-    return 2;
-}
-
-int Fail(const std::string& message) {
-    std::cerr << message << "\n";
-    return 1;
-}
-// FILE followed by "--option value" pairs and the flags in flagNames.
+// Operands, "--option value" pairs, the flags in flagNames and the shared batch options.
 struct Arguments {
-    std::string file;
+    std::vector<std::string> files;
     std::map<std::string, std::string> options;
+    tagtool::BatchOptions batch;
     bool ok = false;
     std::string error;
 };
@@ -51,7 +51,11 @@ Arguments Parse(const std::vector<std::string>& args, const std::vector<std::str
             }
             return false;
         };
-        if (isIn(flagNames)) {
+        if (a == "--") {
+            parsed.files.insert(parsed.files.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        } else if (parsed.batch.Parse(args, i)) {
+        } else if (isIn(flagNames)) {
             parsed.options[a.substr(2)] = "1";
         } else if (isIn(valueNames)) {
             if (i + 1 >= args.size()) {
@@ -59,17 +63,14 @@ Arguments Parse(const std::vector<std::string>& args, const std::vector<std::str
                 return parsed;
             }
             parsed.options[a.substr(2)] = args[++i];
-        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+        } else if (a.size() > 1 && a[0] == '-') {
             parsed.error = "不明なオプションです: " + a;
             return parsed;
-        } else if (parsed.file.empty()) {
-            parsed.file = a;
         } else {
-            parsed.error = "ファイルは一つだけ指定してください";
-            return parsed;
+            parsed.files.push_back(a);
         }
     }
-    if (parsed.file.empty()) {
+    if (parsed.files.empty()) {
         parsed.error = "ファイルを指定してください";
         return parsed;
     }
@@ -105,68 +106,113 @@ bool ParseLegacy(const Arguments& a, text::LegacyCodepage& legacy) {
     return false;
 }
 constexpr const char* kLegacyUsage = "--legacy には auto, cp932, latin1 のどれかを指定してください";
+constexpr const char* kNotMp3 = "not an MP3 file";
 
 bool Analyze(CMp3Info& info, const std::string& file, text::LegacyCodepage legacy) {
     return AnalyzeFile(info, file, TagReadLevel::Full, legacy) == AnalyzeResult::Ok;
 }
 
+void Show(const std::string& path, const std::string& field, const std::string& from, const std::string& to) {
+    std::cout << path << ": " << field << ": " << tagtool::JsonString(from) << " → " << tagtool::JsonString(to)
+              << "\n";
+}
+
+// Why a write that the tag update refused or failed did not happen, as one line.
+std::string WriteReason(const std::string& path, const char* message) {
+    const std::string access = tagtool::CheckFile(path, true);
+    if (!access.empty()) return access;
+    std::string line = message;
+    for (char& c : line) {
+        if (c == '\n') c = ' ';
+    }
+    return line;
+}
+
+std::string V2RefusalReason(tagupdate::V2Refusal refusal, const CMp3Info& info) {
+    switch (refusal) {
+        case tagupdate::V2Refusal::V22Tag: return "ID3v2.2 tag: only deleting is possible (convert replaces it)";
+        case tagupdate::V2Refusal::UnsupportedFlags:
+            return "ID3v2." + std::to_string(info.v2Version) + " frame flags we cannot keep";
+        default: return WriteReason(info.path, tagupdate::V2RefusalMessage(refusal));
+    }
+}
+
 int RunSetV1(const std::vector<std::string>& args) {
     Arguments a = Parse(args, {"title", "artist", "album", "year", "comment", "track", "genre", "legacy"}, {});
-    if (!a.ok) return Usage(a.error);
+    if (!a.ok) return tagtool::UsageError(a.error);
     text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return Usage(kLegacyUsage);
-    tagupdate::TagUpdateRequest request;
-    request.path = a.file;
-    request.legacy = legacy;
-    CMp3Info& info = request.fields;
-    if (!Analyze(info, a.file, legacy)) return Fail(kId3v1WriteFailedMessage);
-    const std::tuple<const char*, std::string CMp3Info::*, V1Field> texts[] = {
-        {"title", &CMp3Info::v1Title, V1Field::Title},   {"artist", &CMp3Info::v1Artist, V1Field::Artist},
-        {"album", &CMp3Info::v1Album, V1Field::Album},   {"year", &CMp3Info::v1Year, V1Field::Year},
-        {"comment", &CMp3Info::v1Comment, V1Field::Comment},
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(kLegacyUsage);
+    uint8_t track = 0, genre = 0;
+    if (auto it = a.options.find("track"); it != a.options.end() && !ParseByte(it->second, 255, track)) {
+        return tagtool::UsageError("--track には 0 から 255 の数を指定してください");
+    }
+    if (auto it = a.options.find("genre"); it != a.options.end() && !ParseByte(it->second, 255, genre)) {
+        return tagtool::UsageError("--genre には 0 から 255 の数を指定してください");
+    }
+    const std::tuple<const char*, std::string CMp3Info::*, V1Field, size_t> texts[] = {
+        {"title", &CMp3Info::v1Title, V1Field::Title, 30},   {"artist", &CMp3Info::v1Artist, V1Field::Artist, 30},
+        {"album", &CMp3Info::v1Album, V1Field::Album, 30},   {"year", &CMp3Info::v1Year, V1Field::Year, 4},
+        {"comment", &CMp3Info::v1Comment, V1Field::Comment, 30},
     };
-    for (const auto& [name, member, field] : texts) {
-        if (auto it = a.options.find(name); it != a.options.end()) {
+    return tagtool::ForEachFile(a.files, a.batch, true, [&](const std::string& path, tagtool::Batch& batch) {
+        tagupdate::TagUpdateRequest request;
+        request.path = path;
+        request.legacy = legacy;
+        CMp3Info& info = request.fields;
+        if (!Analyze(info, path, legacy)) return Outcome::Fail(kNotMp3);
+        const auto kind = static_cast<text::LegacyText>(info.v1Legacy);
+        for (const auto& [name, member, field, width] : texts) {
+            auto it = a.options.find(name);
+            if (it == a.options.end()) continue;
+            const size_t bytes = EncodeV1Text(it->second, kind).bytes.size();
+            if (bytes > width) {
+                batch.Warn(path, std::string("ID3v1 ") + name + " cut to " + std::to_string(width) + " bytes");
+            }
+            if (info.*member == it->second) continue;
+            if (a.batch.dryRun) Show(path, std::string("v1 ") + name, info.*member, it->second);
             info.*member = it->second;
             request.v1Changed |= Bit(field);
         }
-    }
-    if (auto it = a.options.find("track"); it != a.options.end()) {
-        if (!ParseByte(it->second, 255, info.v1Track)) return Usage("--track には 0 から 255 の数を指定してください");
-        request.v1Changed |= Bit(V1Field::Track);
-    }
-    if (auto it = a.options.find("genre"); it != a.options.end()) {
-        if (!ParseByte(it->second, 255, info.v1Genre)) return Usage("--genre には 0 から 255 の数を指定してください");
-        request.v1Changed |= Bit(V1Field::Genre);
-    }
-    // Nothing given still writes: a file without a tag gets an empty one.
-    request.v1 = TagAction::Write;
-    const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
-    if (result.v1 != Id3v1WriteResult::Ok) return Fail(kId3v1WriteFailedMessage);
-    return 0;
+        if (a.options.count("track") && track != info.v1Track) {
+            if (a.batch.dryRun) Show(path, "v1 track", std::to_string(info.v1Track), std::to_string(track));
+            info.v1Track = track;
+            request.v1Changed |= Bit(V1Field::Track);
+        }
+        if (info.v1Track && EncodeV1Text(info.v1Comment, kind).bytes.size() > 28) {
+            batch.Warn(path, "ID3v1 track dropped: the comment takes all 30 bytes");
+        }
+        if (a.options.count("genre") && genre != info.v1Genre) {
+            if (a.batch.dryRun) Show(path, "v1 genre", std::to_string(info.v1Genre), std::to_string(genre));
+            info.v1Genre = genre;
+            request.v1Changed |= Bit(V1Field::Genre);
+        }
+        // Nothing to change still writes when there is no tag: the file gets an empty one.
+        if (!request.v1Changed && info.hasV1) return Outcome{};
+        if (a.batch.dryRun) {
+            if (!info.hasV1) Show(path, "v1", "", "(new tag)");
+            return Outcome{Outcome::Changed, {}};
+        }
+        request.v1 = TagAction::Write;
+        const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
+        if (result.v1 != Id3v1WriteResult::Ok) return Outcome::Fail(WriteReason(path, kId3v1WriteFailedMessage));
+        return Outcome{Outcome::Changed, {}};
+    });
 }
 
 int RunSetV2(const std::vector<std::string>& args) {
     Arguments a = Parse(args,
                         {"mode", "title", "artist", "album", "year", "comment", "track", "genre", "composer",
-                         "orig-artist", "copyright", "url", "encoded-by", "legacy"},
-                        {"unsync"});
-    if (!a.ok) return Usage(a.error);
+                         "orig-artist", "copyright", "url", "encoded-by", "legacy", "album-artist", "disc",
+                         "lyrics", "cover", "remove"},
+                        {"unsync", "remove-cover"});
+    if (!a.ok) return tagtool::UsageError(a.error);
     // Without --mode a new tag is v2.3 in UTF-16, which every other program reads.
     uint8_t mode = uint8_t(Id3v2WriteMode::V23Utf16);
     if (auto it = a.options.find("mode"); it != a.options.end() && !ParseByte(it->second, 4, mode)) {
-        return Usage("--mode には 0 から 4 の数を指定してください");
+        return tagtool::UsageError("--mode には 0 から 4 の数を指定してください");
     }
     text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return Usage(kLegacyUsage);
-    tagupdate::TagUpdateRequest request;
-    request.path = a.file;
-    request.legacy = legacy;
-    request.mode = static_cast<Id3v2WriteMode>(mode);
-    request.unsync = a.options.count("unsync") > 0;
-    request.v2 = TagAction::Write;
-    CMp3Info& info = request.fields;
-    if (!Analyze(info, a.file, legacy)) return Fail(Id3v2WriteResultMessage(Id3v2WriteResult::Failed));
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(kLegacyUsage);
     const std::tuple<const char*, V2Field> texts[] = {
         {"title", V2Field::Title},         {"artist", V2Field::Artist},
         {"album", V2Field::Album},         {"year", V2Field::Year},
@@ -175,92 +221,224 @@ int RunSetV2(const std::vector<std::string>& args) {
         {"orig-artist", V2Field::OrigArtist}, {"copyright", V2Field::Copyright},
         {"url", V2Field::Url},             {"encoded-by", V2Field::EncodedBy},
     };
-    for (const auto& [name, field] : texts) {
-        if (auto it = a.options.find(name); it != a.options.end()) {
-            info.*tagfields::Member(field) = it->second;
+    // Frames the field writer does not know go through a frame edit after the fields.
+    const uint8_t newVersion = mode >= 2 ? 4 : 3;
+    std::string coverMime, coverData;
+    if (auto it = a.options.find("cover"); it != a.options.end()) {
+        std::ifstream in(it->second, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        coverData = bytes.str();
+        if (!in || coverData.empty()) return tagtool::UsageError(it->second + ": " + tagtool::CheckFile(it->second, false));
+        if (coverData.compare(0, 3, "\xFF\xD8\xFF") == 0) {
+            coverMime = "image/jpeg";
+        } else if (coverData.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
+            coverMime = "image/png";
+        } else {
+            return tagtool::UsageError("--cover には JPEG か PNG の画像を指定してください");
+        }
+    }
+    std::vector<std::string> removeIds;
+    if (auto it = a.options.find("remove"); it != a.options.end()) {
+        std::istringstream ids(it->second);
+        for (std::string id; std::getline(ids, id, ',');) {
+            if (id.size() != 4 || !id3v2::IsFrameId(id)) {
+                return tagtool::UsageError("--remove にはフレームID (例: PRIV) を指定してください: " + id);
+            }
+            removeIds.push_back(id);
+        }
+    }
+    auto frameEdit = [&](uint8_t version) {
+        id3v2convert::FrameEdit edit;
+        edit.newVersion = newVersion;
+        edit.remove = removeIds;
+        if (a.options.count("remove-cover")) edit.remove.push_back("APIC");
+        if (auto it = a.options.find("album-artist"); it != a.options.end()) {
+            edit.set.emplace_back("TPE2", id3v2convert::TextFramePayload(version, it->second));
+        }
+        if (auto it = a.options.find("disc"); it != a.options.end()) {
+            edit.set.emplace_back("TPOS", id3v2convert::TextFramePayload(version, it->second));
+        }
+        if (auto it = a.options.find("lyrics"); it != a.options.end()) {
+            edit.set.emplace_back("USLT", id3v2convert::LyricsPayload(version, it->second));
+        }
+        if (!coverData.empty()) edit.set.emplace_back("APIC", id3v2convert::PicturePayload(coverMime, coverData));
+        return edit;
+    };
+    const bool framesGiven = !removeIds.empty() || a.options.count("remove-cover") || a.options.count("album-artist") ||
+                             a.options.count("disc") || a.options.count("lyrics") || !coverData.empty();
+    return tagtool::ForEachFile(a.files, a.batch, true, [&](const std::string& path, tagtool::Batch& batch) {
+        tagupdate::TagUpdateRequest request;
+        request.path = path;
+        request.legacy = legacy;
+        request.mode = static_cast<Id3v2WriteMode>(mode);
+        request.unsync = a.options.count("unsync") > 0;
+        CMp3Info& info = request.fields;
+        if (!Analyze(info, path, legacy)) return Outcome::Fail(kNotMp3);
+        for (const auto& [name, field] : texts) {
+            auto it = a.options.find(name);
+            if (it == a.options.end()) continue;
+            std::string& value = info.*tagfields::Member(field);
+            if (value == it->second) continue;
+            if (a.batch.dryRun) Show(path, name, value, it->second);
+            value = it->second;
             request.v2Changed |= Bit(field);
         }
-    }
-    const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
-    if (result.v2Refusal != tagupdate::V2Refusal::None) {
-        return Fail(tagupdate::V2RefusalMessage(result.v2Refusal));
-    }
-    if (result.v2 != Id3v2WriteResult::Ok) return Fail(Id3v2WriteResultMessage(result.v2));
-    if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
-        std::cerr << a.file << ": " << warning << "\n";
-    }
-    return 0;
-}
-
-int RunDeleteV1(const std::vector<std::string>& args) {
-    Arguments a = Parse(args, {}, {});
-    if (!a.ok) return Usage(a.error);
-    tagupdate::TagUpdateRequest request;
-    request.path = a.file;
-    request.v1 = TagAction::Delete;
-    if (tagupdate::RunTagUpdate(request).v1 != Id3v1WriteResult::Ok) return Fail(kId3v1DeleteFailedMessage);
-    return 0;
-}
-
-int RunDeleteV2(const std::vector<std::string>& args) {
-    Arguments a = Parse(args, {}, {});
-    if (!a.ok) return Usage(a.error);
-    tagupdate::TagUpdateRequest request;
-    request.path = a.file;
-    request.v2 = TagAction::Delete;
-    const Id3v2WriteResult result = tagupdate::RunTagUpdate(request).v2;
-    if (result != Id3v2WriteResult::Ok) return Fail(Id3v2WriteResultMessage(result));
-    return 0;
-}
-
-int RunRename(const std::vector<std::string>& args) {
-    std::vector<std::string> positional;
-    Arguments a;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--legacy" && i + 1 < args.size()) {
-            a.options["legacy"] = args[++i];
-        } else {
-            positional.push_back(args[i]);
+        const bool fieldsToWrite = request.v2Changed || (!info.hasV2 && !framesGiven);
+        if (!fieldsToWrite && !framesGiven) return Outcome{};
+        if (info.hasV2 && info.v2Version == 2) return Outcome::Fail(V2RefusalReason(tagupdate::V2Refusal::V22Tag, info));
+        if (info.v2UnsupportedFlags) return Outcome::Fail(V2RefusalReason(tagupdate::V2Refusal::UnsupportedFlags, info));
+        // The frame edit: done after the fields (so that a new tag has the mode's shape).
+        auto editFrames = [&](bool dry) -> Outcome {
+            if (!framesGiven) return Outcome{fieldsToWrite ? Outcome::Changed : Outcome::Unchanged, {}};
+            CMp3Info now;
+            const uint8_t version = Analyze(now, path, legacy) && now.hasV2 ? now.v2Version : newVersion;
+            safefile::Report report;
+            const auto conv = id3v2convert::EditFile(path, frameEdit(version), dry, &report);
+            if (conv.status == id3v2convert::Status::UnsupportedFlags) {
+                return Outcome::Fail(V2RefusalReason(tagupdate::V2Refusal::UnsupportedFlags, info));
+            }
+            if (conv.status != id3v2convert::Status::Ok) {
+                return Outcome::Fail(WriteReason(path, Id3v2WriteResultMessage(Id3v2WriteResult::Failed)));
+            }
+            if (dry && conv.changed) {
+                for (const auto& f : conv.frames) Show(path, f.id, f.oldText, "(removed or replaced)");
+                for (const auto& [id, payload] : frameEdit(version).set) {
+                    Show(path, id, "", id3v2convert::FrameSummary(id, payload));
+                }
+            }
+            return Outcome{conv.changed || fieldsToWrite ? Outcome::Changed : Outcome::Unchanged, {}};
+        };
+        if (a.batch.dryRun) {
+            if (!info.hasV2 && fieldsToWrite) Show(path, "v2", "", "(new tag)");
+            return editFrames(true);
         }
-    }
-    if (positional.size() != 2) return Usage("rename にはファイルとパターンを指定してください");
-    text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return Usage(kLegacyUsage);
-    const std::string& file = positional[0];
-    if (positional[1].empty()) return Fail(kRenameEmptyMessage);
-    CMp3Info info;
-    if (!Analyze(info, file, legacy)) return Fail(kRenameFailedMessage);
-    const std::string name = ExpandNameFormat(positional[1], info);
-    if (name.empty()) return Fail(kRenameEmptyMessage);
-    if (HasForbiddenNameChar(name)) return Fail(kRenameForbiddenMessage);
-    if (RenamedPath(file, name) == file) {
-        std::cout << file << "\n";  // the name already is the pattern's: nothing to do
-        return 0;
-    }
-    tagupdate::TagUpdateRequest request;
-    request.path = file;
-    request.legacy = legacy;
-    request.rename = true;
-    request.newName = name;
-    const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
-    if (result.rename != RenameResult::Ok) return Fail(RenameResultMessage(result.rename));
-    std::cout << result.path << "\n";
-    return 0;
+        if (!fieldsToWrite) return editFrames(false);
+        request.v2 = TagAction::Write;
+        const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
+        if (result.v2Refusal != tagupdate::V2Refusal::None) return Outcome::Fail(V2RefusalReason(result.v2Refusal, info));
+        if (result.v2 != Id3v2WriteResult::Ok) return Outcome::Fail(WriteReason(path, Id3v2WriteResultMessage(result.v2)));
+        if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
+            batch.Warn(path, WriteReason(path, warning.c_str()));
+        }
+        return editFrames(false);
+    });
 }
 
-const tagtool::Registrar kSetV1("set-v1",
-                                "set-v1 FILE [--title T] [--artist A] [--album A] [--year Y] [--comment C] "
-                                "[--track N] [--genre N] [--legacy auto|cp932|latin1]",
-                                RunSetV1);
-const tagtool::Registrar kSetV2("set-v2",
-                                "set-v2 FILE [--mode 0-4] [--unsync] [--title T] [--artist A] [--album A] "
-                                "[--year Y] [--comment C] [--track TEXT] [--genre TEXT] [--composer T] "
-                                "[--orig-artist T] [--copyright T] [--url T] [--encoded-by T] "
-                                "[--legacy auto|cp932|latin1]   (mode 1, v2.3 UTF-16, unless given)",
-                                RunSetV2);
-const tagtool::Registrar kDeleteV1("delete-v1", "delete-v1 FILE", RunDeleteV1);
-const tagtool::Registrar kDeleteV2("delete-v2", "delete-v2 FILE", RunDeleteV2);
-const tagtool::Registrar kRename("rename", "rename FILE PATTERN [--legacy auto|cp932|latin1]   (%1ti %1ar … %2tr2 … %2en; prints the new path)",
-                                 RunRename);
+int RunDelete(const std::vector<std::string>& args, bool v2) {
+    Arguments a = Parse(args, {}, {});
+    if (!a.ok) return tagtool::UsageError(a.error);
+    return tagtool::ForEachFile(a.files, a.batch, true, [&](const std::string& path, tagtool::Batch&) {
+        CMp3Info info;
+        if (!Analyze(info, path, text::LegacyCodepage::Auto)) return Outcome::Fail(kNotMp3);
+        if (!(v2 ? info.hasV2 : info.hasV1)) return Outcome{};
+        if (a.batch.dryRun) {
+            Show(path, v2 ? "v2" : "v1", v2 ? "ID3v2." + std::to_string(info.v2Version) : "ID3v1", "(deleted)");
+            return Outcome{Outcome::Changed, {}};
+        }
+        tagupdate::TagUpdateRequest request;
+        request.path = path;
+        (v2 ? request.v2 : request.v1) = TagAction::Delete;
+        const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
+        if (v2 && result.v2 != Id3v2WriteResult::Ok) {
+            return Outcome::Fail(WriteReason(path, Id3v2WriteResultMessage(result.v2)));
+        }
+        if (!v2 && result.v1 != Id3v1WriteResult::Ok) return Outcome::Fail(WriteReason(path, kId3v1DeleteFailedMessage));
+        return Outcome{Outcome::Changed, {}};
+    });
+}
+
+int RunDeleteV1(const std::vector<std::string>& args) { return RunDelete(args, false); }
+int RunDeleteV2(const std::vector<std::string>& args) { return RunDelete(args, true); }
+
+// rename FILE PATTERN, or rename --pattern PATTERN PATH... for many files. Prints each new path.
+int RunRename(const std::vector<std::string>& args) {
+    Arguments a = Parse(args, {"legacy", "pattern"}, {});
+    if (!a.ok) return tagtool::UsageError(a.error);
+    text::LegacyCodepage legacy;
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(kLegacyUsage);
+    std::string pattern;
+    if (auto it = a.options.find("pattern"); it != a.options.end()) {
+        pattern = it->second;
+    } else if (a.files.size() == 2) {
+        pattern = a.files.back();
+        a.files.pop_back();
+    } else {
+        return tagtool::UsageError("rename にはファイルとパターンを指定してください");
+    }
+    return tagtool::ForEachFile(a.files, a.batch, true, [&](const std::string& path, tagtool::Batch&) {
+        if (pattern.empty()) return Outcome::Fail(kRenameEmptyMessage);
+        CMp3Info info;
+        if (!Analyze(info, path, legacy)) return Outcome::Fail(kNotMp3);
+        // For file names the track "3/12" is track 3: the part after the slash could not be
+        // in a name anyway.
+        if (const size_t slash = info.v2Track.find('/'); slash != std::string::npos) info.v2Track.resize(slash);
+        const std::string name = ExpandNameFormat(pattern, info);
+        if (name.empty()) return Outcome::Fail(kRenameEmptyMessage);
+        const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        if (control) {
+            return Outcome::Fail("ファイル名に制御文字 (タブ、改行など) は使えません: " + tagtool::JsonString(name));
+        }
+        if (HasForbiddenNameChar(name)) {
+            return Outcome::Fail("ファイル名に使えない文字があります (\\ / : * ? \" < > |): " + name);
+        }
+        const std::string target = RenamedPath(path, name);
+        if (target == path) {
+            std::cout << path << "\n";  // the name already is the pattern's: nothing to do
+            return Outcome{};
+        }
+        if (a.batch.dryRun) {
+            Show(path, "name", path, target);
+            return Outcome{Outcome::Changed, {}};
+        }
+        tagtool::KeptTimes times;
+        times.Save(path);
+        tagupdate::TagUpdateRequest request;
+        request.path = path;
+        request.legacy = legacy;
+        request.rename = true;
+        request.newName = name;
+        const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
+        if (result.rename != RenameResult::Ok) {
+            std::string reason = RenameResultMessage(result.rename);
+            if (result.rename == RenameResult::Failed) reason += " (" + target + ")";
+            return Outcome::Fail(reason);
+        }
+        if (a.batch.keepMtime) times.Restore(result.path);
+        std::cout << result.path << "\n";
+        return Outcome{Outcome::Changed, {}};
+    });
+}
+
+const tagtool::Registrar kSetV1(
+    "set-v1",
+    "set-v1 [--title T] [--artist A] [--album A] [--year Y] [--comment C] [--track N] [--genre N] "
+    "[--legacy auto|cp932|latin1] PATH...",
+    RunSetV1,
+    "Writes the given ID3v1 fields; every other field keeps its bytes. A file without an ID3v1 tag gets one.\n"
+    "ID3v1 holds 30 bytes per text (4 for the year; a comment over 28 bytes leaves no room for the\n"
+    "track): longer values are cut, with a warning line.");
+const tagtool::Registrar kSetV2(
+    "set-v2",
+    "set-v2 [--mode 0-4] [--unsync] [--title T] [--artist A] [--album A] [--year Y] [--comment C] "
+    "[--track TEXT] [--genre TEXT] [--composer T] [--orig-artist T] [--copyright T] [--url T] "
+    "[--encoded-by T] [--album-artist T] [--disc TEXT] [--lyrics TEXT] [--cover FILE.jpg|png] "
+    "[--remove-cover] [--remove FRAMEID[,FRAMEID...]] [--legacy auto|cp932|latin1] PATH...",
+    RunSetV2,
+    "Writes the given ID3v2 fields; every other frame keeps its bytes. --mode shapes a new tag:\n"
+    "0 v2.3, 1 v2.3 UTF-16 (the default), 2 v2.4, 3 v2.4 UTF-16, 4 v2.4 UTF-8. An ID3v2.2 tag is\n"
+    "refused (convert replaces it).\n"
+    "  --album-artist T   album artist (TPE2)        --disc TEXT   disc number, e.g. 1/2 (TPOS)\n"
+    "  --lyrics TEXT      unsynchronised lyrics (USLT, replacing any)\n"
+    "  --cover FILE       front cover from a JPEG or PNG file (APIC, replacing every picture)\n"
+    "  --remove-cover     removes every picture    --remove ID,...   removes every frame of these IDs");
+const tagtool::Registrar kDeleteV1("delete-v1", "delete-v1 PATH...", RunDeleteV1, "Removes the ID3v1 tag.");
+const tagtool::Registrar kDeleteV2("delete-v2", "delete-v2 PATH...", RunDeleteV2, "Removes the ID3v2 tag.");
+const tagtool::Registrar kRename(
+    "rename", "rename FILE PATTERN | rename --pattern PATTERN PATH...  [--legacy auto|cp932|latin1]", RunRename,
+    "Renames each file after its tags (no folder, no extension): %1ti %1ar %1al %1yr %1tr2 ... from\n"
+    "ID3v1, %2ti ... %2en from ID3v2. Prints each new path.");
 
 }  // namespace

@@ -13,13 +13,14 @@ struct Command {
     std::string name;
     std::string usage;
     CommandFn run;
+    std::string help;  // what --help prints after the usage line
 };
 
 std::vector<Command>& Commands();
 
 struct Registrar {
-    Registrar(std::string name, std::string usage, CommandFn fn) {
-        Commands().push_back({std::move(name), std::move(usage), std::move(fn)});
+    Registrar(std::string name, std::string usage, CommandFn fn, std::string help = {}) {
+        Commands().push_back({std::move(name), std::move(usage), std::move(fn), std::move(help)});
     }
 };
 

@@ -51,6 +51,18 @@ std::string HexBytes(const std::string& bytes) {
 
 }  // namespace tagtool
 
+// Options and behaviour every command shares (see Batch.h).
+static constexpr const char* kCommonHelp =
+    "Every command takes several paths; \"-\" reads paths from standard input, one a line.\n"
+    "  -r, --recursive  walk folders (sorted; a folder reached again through a link is skipped)\n"
+    "  -0, --null       paths on standard input end with NUL instead of a newline\n"
+    "  --dry-run        (writing commands) print per file and field old → new; write nothing\n"
+    "  --keep-mtime     (writing commands) a changed file keeps its modification time\n"
+    "  --               the arguments after it are paths\n"
+    "  --help           this text\n"
+    "Errors are one line each on stderr (\"PATH: reason\"); writing commands end with\n"
+    "\"N changed, M unchanged, K failed\". Exit status: 0 all went well, 1 some file failed, 2 bad usage.\n";
+
 static void PrintUsage(std::ostream& out) {
     out << "使い方: redoz3uduruv-tag コマンド [引数...]\n"
         << "       redoz3uduruv-tag --version | --help\n";
@@ -58,6 +70,13 @@ static void PrintUsage(std::ostream& out) {
     std::sort(commands.begin(), commands.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const auto& c : commands) out << "  " << c.usage << "\n";
+    out << "\n" << kCommonHelp;
+}
+
+static void PrintCommandHelp(const tagtool::Command& c) {
+    std::cout << "使い方: redoz3uduruv-tag " << c.usage << "\n";
+    if (!c.help.empty()) std::cout << "\n" << c.help << "\n";
+    std::cout << "\n" << kCommonHelp;
 }
 
 int main(int argc, char** argv) {
@@ -70,12 +89,21 @@ int main(int argc, char** argv) {
         std::cout << "redoz3uduruv-tag " REDOZ_VERSION "\n";
         return 0;
     }
-    if (name == "--help") {
+    if (name == "--help" || name == "-h" || name == "help") {
         PrintUsage(std::cout);
         return 0;
     }
     for (const auto& c : tagtool::Commands()) {
-        if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (c.name != name) continue;
+        std::vector<std::string> args(argv + 2, argv + argc);
+        for (const std::string& a : args) {
+            if (a == "--") break;
+            if (a == "--help" || a == "-h") {
+                PrintCommandHelp(c);
+                return 0;
+            }
+        }
+        return c.run(args);
     }
     std::cerr << "不明なコマンドです: " << name << "\n";
     PrintUsage(std::cerr);
