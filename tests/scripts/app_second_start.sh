@@ -2,6 +2,7 @@
 # A second start hands over before it builds any GUI: with no display at all it still
 # gives its paths (or, without paths, only raises) to the running instance and exits 0.
 # A crashed instance's socket left in XDG_RUNTIME_DIR does not stop the next first start.
+# An instance that holds the lock but never listens is reported after the retries (exit 1).
 set -euo pipefail
 BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
 [ -x "$BUILD/src/app/redoz3uduruv" ] || { echo "player not built: skipped"; exit 0; }
@@ -39,4 +40,25 @@ sleep 0.5
 stop_player
 expect_eq "lastlist.m3u after a stale socket" "$(tr -d '\r' <"$REDOZ3UDURUV_HOME/lastlist.m3u")" \
   "$(printf '%s\n' "$S/c.mp3" "$S/d.mp3")"
+
+# The lock held by a process that never listens: the second start retries, then says so.
+flock "$XDG_RUNTIME_DIR/redoz3uduruv/instance.lock" sleep 120 &
+HOLDER=$!
+PIDS+=("$HOLDER")
+sleep 0.3
+"$PLAYER" "$S/a.mp3" >>"$WORK/second.log" 2>&1 &
+SECOND=$!
+PIDS+=("$SECOND")
+box=""
+for _ in $(seq 400); do
+  box=$(xdotool search --onlyvisible --name '^redoz3uduruv$' 2>/dev/null | head -n1) && [ -n "$box" ] && break
+  kill -0 "$SECOND" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no box for an instance that never listens"
+xdotool windowfocus --sync "$box" key --clearmodifiers Return
+status=0
+wait "$SECOND" || status=$?
+expect_eq "status after the box" "$status" 1
+kill "$HOLDER" 2>/dev/null || true
 echo "ok"
