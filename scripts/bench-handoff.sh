@@ -31,7 +31,7 @@ for i in $(seq -w 1 999); do ln "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs
   cp "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs/song$i.mp3"; done
 
 /usr/bin/python3 - "$PLAYER" "$RUNS" "$work/songs" "$XDG_RUNTIME_DIR/redoz3uduruv/instance.sock" <<'PY'
-import os, socket, statistics, subprocess, sys, time
+import os, select, socket, statistics, subprocess, sys, time
 player, runs, songs, sock_path = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 paths = sorted(os.path.join(songs, n) for n in os.listdir(songs))
 quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -41,8 +41,9 @@ def start_primary():
     p = subprocess.Popen([player], env=dict(os.environ, REDOZ3UDURUV_READY_FD=str(w)),
                          pass_fds=(w,), **quiet)
     os.close(w)
-    if not os.read(r, 64):
-        sys.exit("the running instance did not start")
+    if not select.select([r], [], [], 60)[0] or not os.read(r, 64):
+        p.kill()
+        sys.exit("the running instance gave no ready line within 60 s")
     os.close(r)
     return p
 

@@ -32,7 +32,7 @@ for i in $(seq -w 1 999); do ln "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs
 # run_once HOME -> prints "milliseconds rss_kib"
 run_once() {
   REDOZ3UDURUV_HOME=$1 /usr/bin/python3 - "$PLAYER" <<'PY'
-import os, subprocess, sys, time
+import os, select, subprocess, sys, time
 r, w = os.pipe()
 env = dict(os.environ, REDOZ3UDURUV_READY_FD=str(w))
 t0 = time.monotonic()
@@ -41,9 +41,10 @@ p = subprocess.Popen([sys.argv[1]], env=env, pass_fds=(w,),
 os.close(w)
 line = b""
 while not line.endswith(b"\n"):
-    chunk = os.read(r, 64)
+    chunk = os.read(r, 64) if select.select([r], [], [], 60)[0] else b""
     if not chunk:
-        sys.exit("the player ended or closed its ready descriptor without a ready line")
+        p.kill()
+        sys.exit("no ready line within 60 s (player ended, or too old for REDOZ3UDURUV_READY_FD)")
     line += chunk
 t1 = time.monotonic()
 # The window is normally mapped by then; if not, the first check that finds it ends the run.
