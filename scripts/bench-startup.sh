@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up time and resident memory of the player: an empty list against a 999-song
-# lastlist.m3u (startload 1). "Started" is when a second start's hand-off is answered:
-# the running instance answers only from its event loop, after both windows are painted
-# and the list is loaded. Runs on a private Xvfb with silent audio.
+# lastlist.m3u (startload 1). "Started" is when the list window is mapped on the X server
+# and the program has said it is ready (REDOZ3UDURUV_READY_FD: one line once both windows
+# are shown and the start list is loaded). Nothing is sent to the program, so the run
+# measures a start exactly as a user gets it. Runs on a private Xvfb with silent audio.
 # Usage: scripts/bench-startup.sh [BUILD] [RUNS]
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
@@ -28,33 +29,41 @@ demo=("$ROOT"/resources/demo/*.mp3)
 for i in $(seq -w 1 999); do ln "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs/song$i.mp3" 2>/dev/null ||
   cp "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs/song$i.mp3"; done
 
-now_ms() { date +%s%3N; }
-
 # run_once HOME -> prints "milliseconds rss_kib"
 run_once() {
-  export REDOZ3UDURUV_HOME=$1
-  local t0 t1 pid rss
-  t0=$(now_ms)
-  "$PLAYER" >/dev/null 2>&1 &
-  pid=$!
-  /usr/bin/python3 - "$XDG_RUNTIME_DIR/redoz3uduruv/instance.sock" <<'PY'
-import socket, sys, time
-while True:
-    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    try:
-        s.connect(sys.argv[1])
-        break
-    except OSError:
-        s.close()
+  REDOZ3UDURUV_HOME=$1 /usr/bin/python3 - "$PLAYER" <<'PY'
+import os, select, subprocess, sys, time
+r, w = os.pipe()
+env = dict(os.environ, REDOZ3UDURUV_READY_FD=str(w))
+t0 = time.monotonic()
+p = subprocess.Popen([sys.argv[1]], env=env, pass_fds=(w,),
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+os.close(w)
+line = b""
+while not line.endswith(b"\n"):
+    chunk = os.read(r, 64) if select.select([r], [], [], 60)[0] else b""
+    if not chunk:
+        p.kill()
+        sys.exit("no ready line within 60 s (player ended, or too old for REDOZ3UDURUV_READY_FD)")
+    line += chunk
+t1 = time.monotonic()
+# The window is normally mapped by then; if not, the first check that finds it ends the run.
+def mapped():
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^listwindow$"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+if not mapped():
+    deadline = time.monotonic() + 20
+    while not mapped():
+        if time.monotonic() > deadline:
+            sys.exit("the list window was never mapped")
         time.sleep(0.002)
-s.sendall(b"\0")
-s.recv(16)
+    t1 = time.monotonic()
+with open(f"/proc/{p.pid}/status") as f:
+    rss = next(l.split()[1] for l in f if l.startswith("VmRSS"))
+p.terminate()
+p.wait()
+print(round((t1 - t0) * 1000), rss)
 PY
-  t1=$(now_ms)
-  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-  kill -TERM "$pid"
-  wait "$pid" || true
-  echo "$((t1 - t0)) $rss"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }

@@ -8,7 +8,12 @@
 // (the sender may go away and its socket be deleted meanwhile).
 //
 // Only processes of the same user can reach the socket: the folder admits nobody else,
-// and every connection's peer uid is checked before its text is read.
+// and every connection's peer uid is checked before its text is read. The sender checks
+// the listener's uid in turn before it writes.
+//
+// A second start decides before any GUI object exists (HandOffBeforeGui): it needs only
+// the folder, the lock and the socket, so it neither connects to a display nor loads
+// plugins or fonts.
 
 #include <QByteArray>
 #include <QObject>
@@ -42,6 +47,21 @@ public:
     // apart; then sends `text` and waits for the answer. False when none was reached.
     static bool Deliver(const QString& folder, const QByteArray& text, int tries = 200,
                         int intervalMs = 100);
+
+    // DefaultFolder() as raw bytes, without Qt (usable before any Qt object exists).
+    static std::string DefaultFolderPath();
+
+    enum class EarlyHandOff {
+        Delivered,    // the running instance took the message: this process may end
+        NoInstance,   // nobody holds the lock (or the folder cannot be used): start the GUI
+        Unreachable,  // the lock is held but its socket never accepted within the tries
+    };
+    // Plain POSIX, no Qt: sends `message` to the instance that holds the lock in `folder`.
+    // A refused or missing socket whose lock nobody holds (a crashed instance, or none)
+    // returns NoInstance at once; a held lock (an instance still starting) is retried up
+    // to `tries` times, `intervalMs` apart.
+    static EarlyHandOff HandOffBeforeGui(const std::string& folder, const std::string& message,
+                                         int tries = 200, int intervalMs = 100);
 
     // The hand-off message for `paths` (raw bytes), each made absolute against `workingDir`.
     static QByteArray BuildHandOffText(const std::vector<std::string>& paths,

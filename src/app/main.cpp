@@ -1,18 +1,78 @@
 // redoz3uduruv: an MP3 player with an ID3 tag editor.
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/CPlayerApp.h"
+#include "app/HandOffMessage.h"
+#include "app/MessageBoxSink.h"
+#include "app/SingleInstance.h"
+
+namespace {
+
+constexpr const char* kNoWindow = "ウインドウが見つかりませんでした";
+
+// Qt takes its own options (-platform, -style, …) out of argv only inside QApplication;
+// a command line that may hold one goes the GUI way, which hands over what remains.
+bool MayHoldQtOptions(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& a) { return !a.empty() && a[0] == '-'; });
+}
+
+// REDOZ3UDURUV_READY_FD=N (for benchmarks and tests): once both windows are shown and the
+// start list is loaded, the running instance writes "ready\n" to descriptor N and closes it.
+// Nothing else changes; without the variable nothing is written.
+int TakeReadyFd() {
+    const char* value = std::getenv("REDOZ3UDURUV_READY_FD");
+    if (!value || !*value) return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(value, &end, 10);
+    unsetenv("REDOZ3UDURUV_READY_FD");  // not for programs this one starts
+    if (*end != '\0' || fd < 0 || fd > 1 << 20) return -1;
+    return static_cast<int>(fd);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // The paths as the bytes the shell passed: a file name need not be valid UTF-8, and
+    // QApplication::arguments() would replace such bytes.
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+
+    // A second start hands its paths to the running instance and ends before any GUI
+    // object exists: no display connection, no plugins, no fonts.
+    const int readyFd = TakeReadyFd();
+    bool unreachable = false;
+    if (!MayHoldQtOptions(args)) {
+        const std::string cwd = handoff::CurrentFolder();
+        std::vector<std::string> absolute;
+        absolute.reserve(args.size());
+        for (const std::string& p : args) absolute.push_back(handoff::MakeAbsolute(p, cwd));
+        switch (SingleInstance::HandOffBeforeGui(SingleInstance::DefaultFolderPath(),
+                                                 handoff::Build(absolute))) {
+        case SingleInstance::EarlyHandOff::Delivered: return 0;
+        case SingleInstance::EarlyHandOff::Unreachable: unreachable = true; break;
+        case SingleInstance::EarlyHandOff::NoInstance: break;
+        }
+    }
+
     // The skinned windows need absolute positions (docking), which native Wayland does
     // not give: prefer X11 (XWayland) unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication qapp(argc, argv);
+    if (unreachable) {
+        // An instance holds the lock but never took the paths: say so, as the GUI way does.
+        MessageBoxSink([]() -> QWidget* { return nullptr; })
+            .Show(kNoWindow, kTitleProgram, MsgIcon::Warning, MsgButtons::Ok);
+        return 1;
+    }
     // The built-in skin images live in the ui library's resources; a static library's
     // resources must be registered explicitly.
     Q_INIT_RESOURCE(resources);
@@ -21,15 +81,18 @@ int main(int argc, char** argv) {
     // The tray and hidden windows must not end the program: only "終了" or a close does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The paths as the bytes the shell passed: a file name need not be valid UTF-8, and
-    // QApplication::arguments() would replace such bytes. Qt has removed the options it
-    // took (-platform, …) from argv by now.
+    // Qt has removed the options it took from argv by now.
     std::vector<std::string> paths(argv + std::min(argc, 1), argv + argc);
 
     int status = 0;
     {
         CPlayerApp app;
         if (app.InitInstance(paths)) {
+            if (readyFd >= 0)
+                QTimer::singleShot(0, [readyFd] {
+                    (void)!::write(readyFd, "ready\n", 6);
+                    ::close(readyFd);
+                });
             status = qapp.exec();
         } else {
             status = app.exitCode();

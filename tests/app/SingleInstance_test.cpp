@@ -8,7 +8,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -57,5 +65,63 @@ TEST(SingleInstance, AnswersBeforeHandlingAndSurvivesTheSenderLeavingDuringABox)
     EXPECT_EQ(got, sent);
     EXPECT_TRUE(answeredBeforeHandling);
     delete sender;
+    fs::remove_all(folder);
+}
+
+// The second start's decision before any GUI object exists: a folder without an instance
+// or with a crashed instance's socket starts the GUI; an instance that holds the lock but
+// never listens is reported; a listening one takes the message.
+TEST(SingleInstance, HandOffBeforeGuiTellsNoInstanceStaleSocketSilentAndRunningApart) {
+    using Early = SingleInstance::EarlyHandOff;
+    const fs::path folder = fs::temp_directory_path() / ("redoz-early-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    const std::string dir = folder.string();
+    const std::string message = handoff::Build({"/m/a.mp3"});
+
+    EXPECT_EQ(SingleInstance::HandOffBeforeGui(dir, message, 3, 10), Early::NoInstance) << "no folder";
+    ASSERT_TRUE(SingleInstance::PrepareFolder(QString::fromStdString(dir)));
+    EXPECT_EQ(SingleInstance::HandOffBeforeGui(dir, message, 3, 10), Early::NoInstance) << "empty folder";
+
+    {
+        // A crashed instance leaves an unlocked lock file and a socket nobody listens on.
+        SingleInstance crashed(QString::fromStdString(dir));
+        ASSERT_TRUE(crashed.TryBecomePrimary());
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, (folder / "instance.sock").c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    EXPECT_EQ(SingleInstance::HandOffBeforeGui(dir, message, 3, 10), Early::NoInstance) << "stale socket";
+
+    SingleInstance running(QString::fromStdString(dir));
+    ASSERT_TRUE(running.TryBecomePrimary());
+    EXPECT_EQ(SingleInstance::HandOffBeforeGui(dir, message, 3, 10), Early::Unreachable)
+        << "lock held, nobody listening";
+
+    ASSERT_TRUE(running.Listen());
+    std::vector<std::string> got;
+    QObject::connect(&running, &SingleInstance::handOffReceived,
+                     [&](const std::vector<std::string>& paths) { got = paths; });
+    std::atomic<int> result{-1};
+    std::thread sender([&] { result = static_cast<int>(SingleInstance::HandOffBeforeGui(dir, message, 3, 10)); });
+    for (QDeadlineTimer t(5000); (result < 0 || got.empty()) && !t.hasExpired();) SpinFor(10);
+    sender.join();
+    EXPECT_EQ(result, static_cast<int>(Early::Delivered));
+    EXPECT_EQ(got, std::vector<std::string>{"/m/a.mp3"});
+    fs::remove_all(folder);
+}
+
+// A folder that others may enter is never used for a hand-off: the start goes the GUI way,
+// which closes the folder before it takes the lock.
+TEST(SingleInstance, HandOffBeforeGuiIgnoresAnOpenFolder) {
+    const fs::path folder = fs::temp_directory_path() / ("redoz-open-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    SingleInstance running(QString::fromStdString(folder.string()));
+    ASSERT_TRUE(running.TryBecomePrimary());
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(SingleInstance::HandOffBeforeGui(folder.string(), handoff::Build({}), 3, 10),
+              SingleInstance::EarlyHandOff::NoInstance);
     fs::remove_all(folder);
 }
