@@ -6,22 +6,9 @@
 # measures a start exactly as a user gets it. Runs on a private Xvfb with silent audio.
 # Usage: scripts/bench-startup.sh [BUILD] [RUNS]
 set -euo pipefail
-BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-5}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PLAYER="$BUILD/src/app/redoz3uduruv"
-[ -x "$PLAYER" ] || { echo "build the player first: $PLAYER" >&2; exit 1; }
-
-work=$(mktemp -d /tmp/redoz3uduruv-bench.XXXXXX)
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-exec 3>&-
-export DISPLAY=":$(head -n1 "$work/display")" REDOZ3UDURUV_AUDIO=null QT_QPA_PLATFORM=xcb
+# shellcheck source=bench-lib.bash
+source "$(dirname "$0")/bench-lib.bash"
 mkdir -p "$work/songs" "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"

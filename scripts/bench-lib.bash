@@ -1,0 +1,18 @@
+# Shared set-up of the timing scripts (sourced, not run): BUILD (first argument, default
+# "build"), ROOT, PLAYER, a private work folder removed on exit, and a private Xvfb with
+# silent audio exported as DISPLAY. The caller sets RUNS itself.
+BUILD=$(cd "${1:-build}" && pwd)
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+PLAYER="$BUILD/src/app/redoz3uduruv"
+[ -x "$PLAYER" ] || { echo "build the player first: $PLAYER" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/redoz3uduruv-bench.XXXXXX)
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+exec 3>&-
+export DISPLAY=":$(head -n1 "$work/display")" REDOZ3UDURUV_AUDIO=null QT_QPA_PLATFORM=xcb
