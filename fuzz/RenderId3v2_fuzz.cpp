@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "mp3/Id3v2Frames.h"
 #include "mp3/Id3v2Writer.h"
 
@@ -16,13 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t version = (data[0] & 1) ? 4 : 3;
     const uint8_t flags = data[1] & 0xF0;
     const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);
-    std::string old = "ID3";
-    old += char(version);
-    old += '\0';
-    old += char(flags);
-    old += EncodeSyncsafe(uint32_t(body.size()));
-    old += body;
-    if (version == 4 && (flags & 0x10)) old += std::string("3DI") + old.substr(3, 7);  // footer
+    const std::string old = fuzz::TagAround(version, flags, body, EncodeSyncsafe(uint32_t(body.size())));
 
     CMp3Info fields;
     fields.v2Title = "Title \xE3\x81\x82";
