@@ -19,7 +19,12 @@ constexpr uint32_t XK_BackSpace = 0xff08, XK_Tab = 0xff09, XK_Return = 0xff0d, X
                    XK_End = 0xff57, XK_Print = 0xff61, XK_Insert = 0xff63, XK_Delete = 0xffff,
                    XK_KP_0 = 0xffb0, XK_KP_Multiply = 0xffaa, XK_KP_Add = 0xffab,
                    XK_KP_Subtract = 0xffad, XK_KP_Decimal = 0xffae, XK_KP_Divide = 0xffaf,
-                   XK_F1 = 0xffbe;
+                   XK_F1 = 0xffbe, XK_Scroll_Lock = 0xff14, XK_Num_Lock = 0xff7f,
+                   XK_Caps_Lock = 0xffe5;
+// Punctuation keysyms are their Latin-1 characters.
+constexpr uint32_t XK_apostrophe = 0x27, XK_comma = 0x2c, XK_minus = 0x2d, XK_period = 0x2e,
+                   XK_slash = 0x2f, XK_semicolon = 0x3b, XK_equal = 0x3d, XK_bracketleft = 0x5b,
+                   XK_backslash = 0x5c, XK_bracketright = 0x5d, XK_grave = 0x60;
 constexpr uint32_t XF86XK_AudioLowerVolume = 0x1008ff11, XF86XK_AudioMute = 0x1008ff12,
                    XF86XK_AudioRaiseVolume = 0x1008ff13, XF86XK_AudioPlay = 0x1008ff14,
                    XF86XK_AudioStop = 0x1008ff15, XF86XK_AudioPrev = 0x1008ff16,
@@ -41,6 +46,11 @@ constexpr VkKeysym kSingleKeys[] = {
     {0xAF, XF86XK_AudioRaiseVolume}, {0xB0, XF86XK_AudioNext}, {0xB1, XF86XK_AudioPrev},
     {0xB2, XF86XK_AudioStop}, {0xB3, XF86XK_AudioPlay},
     {0xFA, XF86XK_AudioPlay},  // VK_PLAY
+    {0x14, XK_Caps_Lock}, {0x90, XK_Num_Lock}, {0x91, XK_Scroll_Lock},
+    // The US-layout punctuation keys (VK_OEM_*), by the character they type unshifted.
+    {0xBA, XK_semicolon}, {0xBB, XK_equal}, {0xBC, XK_comma}, {0xBD, XK_minus},
+    {0xBE, XK_period}, {0xBF, XK_slash}, {0xC0, XK_grave}, {0xDB, XK_bracketleft},
+    {0xDC, XK_backslash}, {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
 };
 
 constexpr uint16_t kModMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;

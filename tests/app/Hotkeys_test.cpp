@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/HotkeyValue.h"
+
 #include <xcb/xcb.h>
 
 TEST(HotkeyTranslation, VirtualKeysMapToKeysymsAndModifiersToXMasks) {
@@ -33,6 +35,18 @@ TEST(HotkeyTranslation, VirtualKeysMapToKeysymsAndModifiersToXMasks) {
     EXPECT_FALSE(TranslateHotkey(0));           // no hotkey
     EXPECT_FALSE(TranslateHotkey(0x00020000));  // modifiers without a key
     EXPECT_FALSE(TranslateHotkey(0x000000E5));  // a code the table does not know
+}
+
+// Every key the hotkey dialog lets the user choose can be grabbed: the dialog's key table and
+// the grab's table agree (Caps/Num/Scroll Lock and the punctuation keys once did not).
+TEST(HotkeyTranslation, EveryKeyTheDialogAcceptsIsGrabbed) {
+    int accepted = 0;
+    for (int vk = 1; vk < 256; ++vk) {
+        if (hotkey::QtKeyFromVirtualKey(static_cast<uint8_t>(vk)) == 0) continue;
+        ++accepted;
+        EXPECT_NE(KeysymForVirtualKey(static_cast<uint16_t>(vk)), 0u) << "virtual key 0x" << std::hex << vk;
+    }
+    EXPECT_GT(accepted, 90);
 }
 
 TEST(HotkeyRegistration, FailsQuietlyWithoutAnXServer) {
