@@ -273,6 +273,8 @@ bool LooksVbr(const ByteSource& file, uint64_t start, uint64_t end, const unsign
 }
 
 // The code page of one tag's legacy texts: the forced one, or what the texts show.
+// Unlike text::ResolveLegacyText, a forced code page is kept for a pure-ASCII tag too: the
+// record's code page also decides how new non-ASCII text is written into that tag.
 text::LegacyText LegacyTextOf(text::LegacyCodepage setting, std::span<const std::string_view> texts) {
     switch (setting) {
         case text::LegacyCodepage::Cp932: return text::LegacyText::Cp932;

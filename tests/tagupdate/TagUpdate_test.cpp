@@ -252,6 +252,27 @@ TEST(TagUpdate, PlayerIsReleasedBeforeTheWriteAndReacquiredAfterTheRename) {
     EXPECT_EQ(result.after.v2Title, "New");
 }
 
+// A file whose name is not UTF-8 (CP932 bytes from a Windows archive) is edited and renamed
+// by its exact bytes, and the player gets the new name back.
+TEST(TagUpdate, NameThatIsNotUtf8IsEditedAndRenamed) {
+    writertest::TempDir dir;
+    const std::string path = dir.file("\x8B\xC8|\x83\x5C.mp3");  // 曲|ソ in CP932 (0x5C and 0x7C trail bytes)
+    std::filesystem::copy_file(Fixture("cp932.mp3"), path);
+
+    TagUpdateRequest request = V2Edit(path, V2Field::Title, "新しい曲");
+    request.rename = true;
+    request.newName = "\x90\x56";  // 新 in CP932
+    RecordingPlayer player(path);
+    const TagUpdateResult result = tagupdate::RunTagUpdate(request, &player);
+
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.path, dir.file("\x90\x56.mp3"));
+    EXPECT_EQ(player.reacquiredPath, result.path);
+    EXPECT_TRUE(player.reacquiredReadable);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Read(result.path).v2Title, "新しい曲");
+}
+
 // A v2.2 tag is refused unless the caller asked to replace it; replaced, it becomes a tag
 // of the chosen mode carrying the same texts.
 TEST(TagUpdate, V22TagIsRefusedOrReplacedWhenAsked) {
