@@ -15,17 +15,23 @@ PACKAGES=(
   gstreamer1.0-plugins-good gstreamer1.0-tools
   # global hotkeys
   libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev
+  # translations: lupdate/lrelease, Qt's own Japanese texts
+  qt6-l10n-tools qt6-translations-l10n
   # Japanese font
   fonts-ipafont-gothic
   # tests
   googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick xdg-utils
   desktop-file-utils
+  # desktop integration tests: private session bus, MPRIS client, mock portal
+  dbus dbus-daemon playerctl python3-dbus python3-dbusmock python3-gi libglib2.0-bin
   # test oracles and fixture generation
   python3 python3-mutagen ffmpeg sox lame twolame eyed3 id3v2 kid3-cli
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # benchmarks
   libbenchmark-dev
+  # peers the benchmark table compares against
+  audacious qmmp libtag1-dev
   # the Debian package and its checks
   build-essential debhelper dpkg-dev lintian appstream groff-base
 )
