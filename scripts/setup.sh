@@ -16,7 +16,7 @@ PACKAGES=(
   # global hotkeys
   libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev
   # translations: lupdate/lrelease, Qt's own Japanese texts
-  qt6-l10n-tools qt6-translations-l10n
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   # Japanese font
   fonts-ipafont-gothic
   # tests
