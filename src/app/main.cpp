@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     // A second start hands its paths and commands to the running instance and ends before
     // any GUI object exists: no display connection, no plugins, no fonts.
     const int readyFd = TakeReadyFd();
+    // The launcher has already waited for an instance that holds the lock but does not
+    // answer: one more try (it may have come up meanwhile), then the box.
+    const bool launcherTried = std::getenv("REDOZ3UDURUV_HANDOFF_TRIED") != nullptr;
+    unsetenv("REDOZ3UDURUV_HANDOFF_TRIED");
     bool unreachable = false;
     if (!MayHoldQtOptions(early.paths)) {
         const std::string cwd = handoff::CurrentFolder();
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
         message.paths.reserve(early.paths.size());
         for (const std::string& p : early.paths) message.paths.push_back(handoff::MakeAbsolute(p, cwd));
         switch (SingleInstance::HandOffBeforeGui(SingleInstance::DefaultFolderPath(),
-                                                 handoff::Build(message))) {
+                                                 handoff::Build(message), launcherTried ? 1 : 200)) {
         case SingleInstance::EarlyHandOff::Delivered: return 0;
         case SingleInstance::EarlyHandOff::Unreachable: unreachable = true; break;
         case SingleInstance::EarlyHandOff::NoInstance: break;
