@@ -41,10 +41,10 @@
 namespace {
 
 constexpr const char* kLastList = "lastlist.m3u";
-constexpr const char* kEngineFailed =
+constexpr const char* kEngineFailed = QT_TRANSLATE_NOOP("CPlayerApp",
     "DLLの読み込みに失敗しました。\n再生方法を変更しますか？\n\n"
-    "(設定終了後、ソフトを終了しますので再度起動してください)";
-constexpr const char* kListWriteFailed = "リストの作成に失敗しました";
+    "(設定終了後、ソフトを終了しますので再度起動してください)");
+constexpr const char* kListWriteFailed = QT_TRANSLATE_NOOP("CPlayerApp", "リストの作成に失敗しました");
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void CPlayerApp::Modal(F&& run) {
 bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths) {
     QByteArray text = SingleInstance::BuildHandOffText(paths, handoff::CurrentFolder());
     if (!SingleInstance::Deliver(SingleInstance::DefaultFolder(), text)) {
-        messages().Show("ウインドウが見つかりませんでした", kTitleProgram, MsgIcon::Warning);
+        messages().Show(tr("ウインドウが見つかりませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
         exitCode_ = 1;
         return false;
     }
@@ -102,7 +102,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths) {
     // 3: the data folder stands for the executable's folder.
     dataFolder = DataFolder();
     if (dataFolder.empty()) {
-        messages().Show("データフォルダを作成できませんでした", kTitleProgram, MsgIcon::Warning);
+        messages().Show(tr("データフォルダを作成できませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
         exitCode_ = 1;
         return false;
     }
@@ -154,7 +154,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths) {
     // 11-12: the playback engine.
     std::unique_ptr<PlaybackEngine> engine = CreateEngine(settings.dll);
     if (!engine || engine->Init() != 0) {
-        if (messages().Show(kEngineFailed, kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==
+        if (messages().Show(tr(kEngineFailed).toStdString(), kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==
             MsgAnswer::Yes)
             OpenSettings();
         frame_->close();
@@ -280,7 +280,7 @@ void CPlayerApp::CloseHandling() {
     // A start that failed before any list was loaded must not replace the last list.
     if (settings.startload == 1 && started == 1) {
         if (SaveM3u(songs_->songPaths, (dataFolder / kLastList).string(), 0) != 0)
-            messages().Show(kListWriteFailed, kTitleError, MsgIcon::Warning);
+            messages().Show(tr(kListWriteFailed).toStdString(), kTitleError, MsgIcon::Warning);
     }
     SaveWindowState();
     if (ListwindowFrm* list = listFrame()) list->close();
@@ -482,7 +482,7 @@ void CPlayerApp::SavePlaylist() {
     Modal([&] {
         QFileDialog dialog(frame_.get());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("m3uファイル(*.m3u)"));
+        dialog.setNameFilter(tr("m3uファイル(*.m3u)"));
         dialog.setDefaultSuffix(QStringLiteral("m3u"));
         dialog.selectFile(QStringLiteral("*.m3u"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
