@@ -201,6 +201,21 @@ Change the playback method?
     </message>
 </context>
 <context>
+    <name>Cset1Dlg</name>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>言語の変更は次回の起動から有効になります。</source>
+        <translation>A change of language applies at the next start.</translation>
+    </message>
+</context>
+<context>
     <name>MessageSink</name>
     <message>
         <source>エラー</source>

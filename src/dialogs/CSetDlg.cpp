@@ -61,6 +61,7 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     page2_->unsync->setChecked(s.unsync == 1);
     page2_->writeMode->setCurrentIndex(s.unicode < 5 ? s.unicode : -1);
     page2_->legacy->setCurrentIndex(s.legacy < 3 ? s.legacy : 0);
+    page1_->language->setCurrentIndex(s.language < 3 ? s.language : 0);
     page2_->hotkeys->setChecked(s.hotkey.set == 1);
     page2_->mp3->setChecked(ctx_.mp3Associated == 1);
     page2_->m3u->setChecked(ctx_.m3uAssociated == 1);
@@ -226,6 +227,9 @@ void CSetDlg::ApplySettings() {
         Store("legacy", legacy);
         SetLegacyPreference(LegacyCodepageFromSetting(s.legacy));
     }
+    // Read at start-up only: the page says the change applies at the next start.
+    const int language = page1_->language->currentIndex();
+    if (language >= 0 && language != s.language) Store("language", language);
     const uint8_t hotkeys = page2_->hotkeys->isChecked() ? 1 : 0;
     if (hotkeys != s.hotkey.set) {
         StoreSetting(s, ctx_.iniPath, "hotkey", "set", hotkeys);

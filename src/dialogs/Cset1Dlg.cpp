@@ -65,6 +65,13 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     auto* skinRow = new QHBoxLayout;
     skinRow->addWidget(new QLabel(QStringLiteral("使用するスキン"), this));
     skinRow->addWidget(skin, 1);
+    language = new QComboBox(this);
+    // The languages by their own names, so either is found whatever the current one is.
+    language->addItems({tr("自動"), QStringLiteral("日本語"), QStringLiteral("English")});
+    auto* languageRow = new QHBoxLayout;
+    languageRow->addWidget(new QLabel(tr("言語"), this));
+    languageRow->addWidget(language);
+    languageRow->addWidget(new QLabel(tr("言語の変更は次回の起動から有効になります。"), this), 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(checks);
@@ -72,6 +79,7 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     layout->addWidget(startGroup);
     layout->addLayout(format);
     layout->addLayout(skinRow);
+    layout->addLayout(languageRow);
     layout->addStretch(1);
 
     for (QRadioButton* r : {startNone, startLast, startFolder})

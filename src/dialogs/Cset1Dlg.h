@@ -37,6 +37,8 @@ public:
     QPushButton* formatDefault = nullptr;  // "デフォルト"
     QPushButton* formatList = nullptr;     // "書式一覧"
     QComboBox* skin = nullptr;
+    // "言語": 自動 / 日本語 / English; the index is the stored value of "language".
+    QComboBox* language = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

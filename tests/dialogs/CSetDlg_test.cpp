@@ -88,6 +88,29 @@ TEST_F(SettingsDialogTest, MissingSkinSelectsDefaultAndOkSwitchesToIt) {
     EXPECT_EQ(IniText(), "[main]\nskin=デフォルト\n");
 }
 
+// The combo's index is the stored value; an unknown stored value shows "自動", which OK
+// then stores as 0 (both mean automatic).
+TEST_F(SettingsDialogTest, LanguageIndexIsTheStoredValue) {
+    association = FileAssociation(env);
+    settings.language = 2;
+    auto dlg = Open();
+    QComboBox* language = dlg->page1()->language;
+    ASSERT_EQ(language->count(), 3);
+    EXPECT_EQ(language->currentIndex(), 2);
+    EXPECT_EQ(language->itemText(2), QStringLiteral("English"));
+    language->setCurrentIndex(1);
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nlanguage=1\n");
+    EXPECT_EQ(settings.language, 1);
+
+    settings.language = 7;
+    fs::remove(ini());
+    auto again = Open();
+    EXPECT_EQ(again->page1()->language->currentIndex(), 0);
+    again->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nlanguage=0\n");
+}
+
 TEST_F(SettingsDialogTest, FormatChangeWritesOnlyMusicinfoAndRebuildsTexts) {
     association = FileAssociation(env);
     fs::copy_file(fs::path(REDOZ_TESTDATA_DIR) / "mp3" / "mutagen_v23.mp3", root / "song.mp3");
