@@ -11,8 +11,10 @@
 #include <QSystemTrayIcon>
 
 #include "app/CMainFrame.h"
+#include "app/DesktopNotifier.h"
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
+#include "app/MprisService.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
 #include "dialogs/CSetDlg.h"
@@ -22,6 +24,7 @@
 #include "dialogs/CtagDlg.h"
 #include "dialogs/Favorites.h"
 #include "dialogs/FileAssociation.h"
+#include "dialogs/GenreList.h"
 #include "mp3/Mp3Analyzer.h"
 #include "platform/DataFolder.h"
 #include "playback/CreateEngine.h"
@@ -167,6 +170,8 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     }
     controller_->SetEngine(std::move(engine));
     playbackReady = 1;
+    // Before the first list, so that its first song is announced too.
+    StartDesktopServices();
 
     // 13-15: the first list, then what a second start handed over meanwhile.
     if (!quitRequested_) {
@@ -195,6 +200,24 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
             },
             Qt::QueuedConnection);
     return true;
+}
+
+void CPlayerApp::StartDesktopServices() {
+    MprisActions actions;
+    actions.route = [this](int id) { RouteCommand(id); };
+    actions.raise = [this] {
+        if (frame_) frame_->TrayLeftClick(true);
+    };
+    actions.open = [this](const std::vector<std::string>& paths) {
+        // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
+        if (modalDialog == 1 || !context_->playerView) return;
+        context_->playerView->loads().DropOnPlayer(paths);
+    };
+    actions.seek = [this](int32_t seconds) { controller_->SeekTo(seconds); };
+    mpris_ = std::make_unique<MprisService>(*controller_, std::move(actions), LoadGenreFile(dataFolder.string()));
+    // Without a session bus (or with the name taken) the player simply stays off the bus.
+    if (!mpris_->Register()) mpris_.reset();
+    notifier_ = std::make_unique<DesktopNotifier>(*controller_, settings);
 }
 
 void CPlayerApp::RequestQuit() {

@@ -23,6 +23,8 @@
 class CMainFrame;
 class ListwindowFrm;
 class MessageBoxSink;
+class MprisService;
+class DesktopNotifier;
 class PlaybackController;
 class SignalWatcher;
 class SingleInstance;
@@ -112,6 +114,9 @@ private:
                            const std::vector<std::string>& commands);
     void RunPlayerCommand(const std::string& name);
     void LoadPendingPaths();
+    // The player on the session bus (media controls) and the song notifications, once
+    // start-up is over.
+    void StartDesktopServices();
     // Runs a modal dialog with the modal-dialog flag set around it.
     template <typename F>
     void Modal(F&& run);
@@ -133,4 +138,6 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<SignalWatcher> signals_;
+    std::unique_ptr<MprisService> mpris_;  // null without a session bus
+    std::unique_ptr<DesktopNotifier> notifier_;
 };
