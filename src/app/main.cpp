@@ -14,6 +14,7 @@
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     // not give: prefer X11 (XWayland) unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication qapp(argc, argv);
+    // The language (setting "language", else the desktop locale) before any text is shown.
+    SetUpLanguage(qapp);
     if (unreachable) {
         // An instance holds the lock but never took the paths: say so, as the GUI way does.
         MessageBoxSink([]() -> QWidget* { return nullptr; })
