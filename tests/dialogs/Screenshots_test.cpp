@@ -1,8 +1,10 @@
 // Not a check: pictures of the dialogs for a person to look at. Run with
 //   REDOZ_SHOT_DIR=/some/folder dialogs_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
-// and REDOZ_SHOT_LANG=en for the English dialogs (the file names get "-en").
+// and REDOZ_SHOT_LANG=en for the English dialogs (the file names get "-en"). The Japanese
+// pictures load Qt's own Japanese texts, as the program does, for the file choosers.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -37,7 +39,11 @@ class Screenshots : public EveryDialogTest {};
 TEST_F(Screenshots, DISABLED_Dialogs) {
     if (qgetenv("REDOZ_SHOT_DIR").isEmpty()) GTEST_SKIP() << "REDOZ_SHOT_DIR not set";
     std::unique_ptr<EnglishTranslation> english;
-    if (qgetenv("REDOZ_SHOT_LANG") == "en") english = std::make_unique<EnglishTranslation>();
+    QTranslator qtJapanese;
+    if (qgetenv("REDOZ_SHOT_LANG") == "en")
+        english = std::make_unique<EnglishTranslation>();
+    else if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtJapanese);
     ForEachDialog([](QDialog& dialog, const std::string& name) {
         EXPECT_TRUE(dialog.grab().save(ShotPath(name))) << name;
     });
