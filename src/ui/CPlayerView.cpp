@@ -352,7 +352,7 @@ std::vector<std::string> CPlayerView::DefaultChooseFiles() {
 FolderChoice CPlayerView::DefaultChooseFolder() {
     FolderChoice choice;
     bool subfolders = false;
-    choice.folder = S(dialogs::ChooseFolder(nullptr, QString::fromUtf8(dialogs::kMp3FolderChooserTitle), &subfolders));
+    choice.folder = S(dialogs::ChooseFolder(nullptr, dialogs::Tr(dialogs::kMp3FolderChooserTitle), &subfolders));
     choice.includeSubfolders = !choice.folder.empty() && subfolders;
     return choice;
 }
