@@ -81,7 +81,7 @@ CPlayerView::CPlayerView(PlayerContext& context, QWidget* parent)
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     connect(&tickTimer_, &QTimer::timeout, this, [this] { ctx_.controller.PlaybackTick(); });
-    ctx_.controller.SetView(this);
+    eventsToken_ = ctx_.controller.events().Subscribe([this](const PlaybackEvent& e) { OnPlaybackEvent(e); });
     ctx_.controller.SetTimer(this);
     ctx_.songs.SetHost(this);
     chooseFiles = [this] { return DefaultChooseFiles(); };
@@ -90,7 +90,7 @@ CPlayerView::CPlayerView(PlayerContext& context, QWidget* parent)
 }
 
 CPlayerView::~CPlayerView() {
-    ctx_.controller.SetView(nullptr);
+    ctx_.controller.events().Unsubscribe(eventsToken_);
     ctx_.controller.SetTimer(nullptr);
     ctx_.songs.SetHost(nullptr);
     if (ctx_.playerView == this) ctx_.playerView = nullptr;
@@ -245,22 +245,36 @@ void CPlayerView::paintEvent(QPaintEvent*) {
     p.drawImage(QPoint(0, 0), back_);
 }
 
-// --- list window requests -----------------------------------------------------------------
-
-void CPlayerView::ShowCurrentInList() {
-    if (ctx_.listView) ctx_.listView->ShowCurrent();
-}
-
-void CPlayerView::ScrollListToTop() {
-    if (ctx_.listView) ctx_.listView->setTop(0);
+void CPlayerView::OnPlaybackEvent(const PlaybackEvent& event) {
+    using Kind = PlaybackEvent::Kind;
+    switch (event.kind) {
+    case Kind::SongStarted:
+        ResetTextScroll();
+        break;
+    case Kind::StateChanged:
+        if (event.state == PlaybackController::kStopped) ResetTextScroll();
+        UpdateTitleText(event.state);
+        RefreshPlayer();
+        break;
+    case Kind::Tick:
+        ScrollTextStep();
+        break;
+    case Kind::PositionChanged:
+    case Kind::RepeatChanged:
+    case Kind::ShuffleChanged:
+        RefreshPlayer();
+        break;
+    case Kind::ListChanged:
+        // An emptied list leaves the player with no song; other list changes do not show here.
+        if (event.list == ListChange::Cleared) RefreshPlayer();
+        break;
+    case Kind::WrappedToStart:
+        break;
+    }
 }
 
 void CPlayerView::RefreshList(bool force) {
     if (ctx_.listView) ctx_.listView->RefreshList(force);
-}
-
-void CPlayerView::ResetListDisplay() {
-    if (ctx_.listView) ctx_.listView->ResetDisplay();
 }
 
 // --- timer ----------------------------------------------------------------------------------
@@ -338,7 +352,7 @@ std::vector<std::string> CPlayerView::DefaultChooseFiles() {
 FolderChoice CPlayerView::DefaultChooseFolder() {
     FolderChoice choice;
     bool subfolders = false;
-    choice.folder = S(dialogs::ChooseFolder(nullptr, QString::fromUtf8(dialogs::kMp3FolderChooserTitle), &subfolders));
+    choice.folder = S(dialogs::ChooseFolder(nullptr, dialogs::Tr(dialogs::kMp3FolderChooserTitle), &subfolders));
     choice.includeSubfolders = !choice.folder.empty() && subfolders;
     return choice;
 }
