@@ -435,6 +435,10 @@ Change the entry anyway?</translation>
         <source>使用するスキン</source>
         <translation>Skin</translation>
     </message>
+    <message>
+        <source>曲の開始をデスクトップに通知する</source>
+        <translation>Show a desktop notification when a song starts</translation>
+    </message>
 </context>
 <context>
     <name>Cset2Dlg</name>
