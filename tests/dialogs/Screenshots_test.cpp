@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "dialogs/Cset1Dlg.h"
 #include "dialogs/CfavoriteDlg.h"
 #include "dialogs/ChotkeyDlg.h"
+#include "dialogs/KeyCaptureEdit.h"
 #include "dialogs/CsubDlg.h"
 #include "dialogs/Cv1tagDlg.h"
 #include "dialogs/Cv2tagDlg.h"
@@ -101,7 +103,18 @@ TEST_F(Screenshots, DISABLED_Dialogs) {
     std::array<uint32_t, ChotkeyDlg::kRows> keys{};
     ChotkeyDlg hot(keys, true, ChotkeyDlg::Hooks{}, messages);
     Save(&hot, "hotkeys");
+    // A bare letter refused, with the reason under the key row.
+    QKeyEvent bareR(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier);
+    QCoreApplication::sendEvent(hot.capture(), &bareR);
+    hot.OnChange();
+    Save(&hot, "hotkeys-refused");
     hot.reject();
+    ChotkeyDlg::Hooks portalHooks;
+    portalHooks.managedByDesktop = true;
+    keys[5] = (6u << 16) | 'R';
+    ChotkeyDlg managed(keys, true, portalHooks, messages);
+    Save(&managed, "hotkeys-desktop");
+    managed.reject();
     CsubDlg sub;
     sub.mode = CsubDlg::kSeek;
     sub.songLength = 245;
