@@ -444,7 +444,7 @@ void CPlayerApp::OpenHotkeyDialog() {
 void CPlayerApp::NoteMissingTray() {
     const QString text =
         tr("このデスクトップには通知領域（トレイ）がないため、トレイアイコンは表示されません。"
-           "ウインドウを閉じずに隠すことはできないので、タスクバーから開けるように残します。");
+           "トレイに隠す設定は使わず、メインウインドウをタスクバーに表示したままにします。");
     // Told once per run, from the event loop: start-up goes on.
     if (trayNoticeGiven_ || !frame_) return;
     trayNoticeGiven_ = true;
