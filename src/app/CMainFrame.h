@@ -38,7 +38,8 @@ public:
     void OnHotkey(int id);
     // A second start's paths (raw bytes; none when it was started without any): loads
     // them through the application, then restores and raises the frame.
-    void OnHandOff(const std::vector<std::string>& paths);
+    void OnHandOff(const std::vector<std::string>& paths,
+                   const std::vector<std::string>& commands = {});
 
     // Registers the stored combinations; returns the rows (0 … 8) that could not be
     // registered (another program holds the combination, or this session has no way to

@@ -1,12 +1,24 @@
 #include "app/MessageBoxSink.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
+
+namespace {
+
+// The shared titles reach the box as their Japanese source; they are translated here.
+[[maybe_unused]] const char* const kTitles[] = {
+    QT_TRANSLATE_NOOP("MessageSink", "エラー"),
+    QT_TRANSLATE_NOOP("MessageSink", "確認"),
+    QT_TRANSLATE_NOOP("MessageSink", "完了"),
+};
+
+}  // namespace
 
 MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title, MsgIcon icon,
                                MsgButtons buttons) {
     QMessageBox box(parent_ ? parent_() : nullptr);
-    box.setWindowTitle(QString::fromStdString(title));
+    box.setWindowTitle(QCoreApplication::translate("MessageSink", title.c_str()));
     box.setText(QString::fromStdString(text));
     box.setIcon(icon == MsgIcon::Warning       ? QMessageBox::Warning
                 : icon == MsgIcon::Question    ? QMessageBox::Question
@@ -18,9 +30,9 @@ MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     }
-    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("はい(&Y)"));
-    if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("いいえ(&N)"));
-    if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("キャンセル"));
+    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QCoreApplication::translate("MessageSink", "はい(&Y)"));
+    if (auto* b = box.button(QMessageBox::No)) b->setText(QCoreApplication::translate("MessageSink", "いいえ(&N)"));
+    if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QCoreApplication::translate("MessageSink", "キャンセル"));
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
