@@ -1,12 +1,13 @@
 #include "app/MessageBoxSink.h"
 
+#include "app/Messages.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 
-MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title, MsgIcon icon,
-                               MsgButtons buttons) {
+MsgAnswer MessageBoxSink::Show(const std::string& text, MsgTitle title, MsgIcon icon, MsgButtons buttons) {
     QMessageBox box(parent_ ? parent_() : nullptr);
-    box.setWindowTitle(QString::fromStdString(title));
+    box.setWindowTitle(TitleText(title));
     box.setText(QString::fromStdString(text));
     box.setIcon(icon == MsgIcon::Warning       ? QMessageBox::Warning
                 : icon == MsgIcon::Question    ? QMessageBox::Question
@@ -28,3 +29,5 @@ MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title
     default: return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     }
 }
+
+void MessageBoxSink::Notify(const Notice& notice) { ShowNotice(*this, notice); }

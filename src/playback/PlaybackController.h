@@ -21,9 +21,9 @@
 
 #include "mp3/CMp3Info.h"
 #include "playback/PlaybackEngine.h"
+#include "songlist/MessageSink.h"
 
 class SongList;
-class MessageSink;
 
 // Redraw requests of the two skinned windows. Every method has an empty default so that a
 // window implements only what it shows; tests record the calls.
@@ -163,7 +163,7 @@ public:
     int32_t songCount() const;
 
 private:
-    void ShowError(const char* text);
+    void ShowError(NoticeId error);
     void KillTimer();
     void StartTimer();
     void EnsureShuffleOrder();
