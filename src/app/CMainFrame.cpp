@@ -154,8 +154,11 @@ void CMainFrame::UnregisterGlobalHotkeys() {
         if (h.Value(i) != 0) hotkeys_->Unregister(kFirstHotkeyId + i);
 }
 
-void CMainFrame::OnHandOff(const std::vector<std::string>& paths) {
-    app_.ReceiveHandOff(paths);
+void CMainFrame::OnHandOff(const std::vector<std::string>& paths,
+                           const std::vector<std::string>& commands) {
+    app_.ReceiveHandOff(paths, commands);
+    // A remote control (--next, …) leaves the windows where they are.
+    if (!commands.empty()) return;
     // The second start's own window activation: restore a minimised frame, bring it forward.
     if (isMinimized()) showNormal();
     raise();

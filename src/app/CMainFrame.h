@@ -34,7 +34,8 @@ public:
     void OnHotkey(int id);
     // A second start's paths (raw bytes; none when it was started without any): loads
     // them through the application, then restores and raises the frame.
-    void OnHandOff(const std::vector<std::string>& paths);
+    void OnHandOff(const std::vector<std::string>& paths,
+                   const std::vector<std::string>& commands = {});
 
     void RegisterGlobalHotkeys();
     void UnregisterGlobalHotkeys();

@@ -11,8 +11,10 @@
 #include <QSystemTrayIcon>
 
 #include "app/CMainFrame.h"
+#include "app/DesktopNotifier.h"
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
+#include "app/MprisService.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
 #include "dialogs/CSetDlg.h"
@@ -22,6 +24,7 @@
 #include "dialogs/CtagDlg.h"
 #include "dialogs/Favorites.h"
 #include "dialogs/FileAssociation.h"
+#include "dialogs/GenreList.h"
 #include "mp3/Mp3Analyzer.h"
 #include "platform/DataFolder.h"
 #include "playback/CreateEngine.h"
@@ -32,6 +35,7 @@
 #include "songlist/SongList.h"
 #include "ui/CPlayerView.h"
 #include "ui/CPlaylistView.h"
+#include "ui/CommandIds.h"
 #include "ui/ListwindowFrm.h"
 
 #ifndef REDOZ_RESOURCES_DIR
@@ -41,10 +45,10 @@
 namespace {
 
 constexpr const char* kLastList = "lastlist.m3u";
-constexpr const char* kEngineFailed =
+constexpr const char* kEngineFailed = QT_TRANSLATE_NOOP("CPlayerApp",
     "DLLの読み込みに失敗しました。\n再生方法を変更しますか？\n\n"
-    "(設定終了後、ソフトを終了しますので再度起動してください)";
-constexpr const char* kListWriteFailed = "リストの作成に失敗しました";
+    "(設定終了後、ソフトを終了しますので再度起動してください)");
+constexpr const char* kListWriteFailed = QT_TRANSLATE_NOOP("CPlayerApp", "リストの作成に失敗しました");
 
 }  // namespace
 
@@ -72,10 +76,11 @@ void CPlayerApp::Modal(F&& run) {
     modalDialog = 0;
 }
 
-bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths) {
-    QByteArray text = SingleInstance::BuildHandOffText(paths, handoff::CurrentFolder());
+bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths,
+                                   const std::vector<std::string>& commands) {
+    QByteArray text = SingleInstance::BuildHandOffText(paths, handoff::CurrentFolder(), commands);
     if (!SingleInstance::Deliver(SingleInstance::DefaultFolder(), text)) {
-        messages().Show("ウインドウが見つかりませんでした", kTitleProgram, MsgIcon::Warning);
+        messages().Show(tr("ウインドウが見つかりませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
         exitCode_ = 1;
         return false;
     }
@@ -83,26 +88,28 @@ bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths) {
     return false;
 }
 
-bool CPlayerApp::InitInstance(const std::vector<std::string>& paths) {
+bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
+                              const std::vector<std::string>& commands) {
     // 1-2: one running instance. The hand-off server listens from the start, so paths
     // that arrive while the start-up is still loading are queued (pendingPaths).
     instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultFolder());
-    if (!instance_->TryBecomePrimary()) return RunSecondInstance(paths);
+    if (!instance_->TryBecomePrimary()) return RunSecondInstance(paths, commands);
     connect(instance_.get(), &SingleInstance::handOffReceived, this,
-            [this](const std::vector<std::string>& handed) {
+            [this](const std::vector<std::string>& handed, const std::vector<std::string>& commands) {
                 if (frame_) {
-                    frame_->OnHandOff(handed);
+                    frame_->OnHandOff(handed, commands);
                 } else {
-                    ReceiveHandOff(handed);
+                    ReceiveHandOff(handed, commands);
                 }
             });
+    pendingCommands_ = commands;
     instance_->Listen();
     signals_ = std::make_unique<SignalWatcher>([this] { RequestQuit(); });
 
     // 3: the data folder stands for the executable's folder.
     dataFolder = DataFolder();
     if (dataFolder.empty()) {
-        messages().Show("データフォルダを作成できませんでした", kTitleProgram, MsgIcon::Warning);
+        messages().Show(tr("データフォルダを作成できませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
         exitCode_ = 1;
         return false;
     }
@@ -154,7 +161,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths) {
     // 11-12: the playback engine.
     std::unique_ptr<PlaybackEngine> engine = CreateEngine(settings.dll);
     if (!engine || engine->Init() != 0) {
-        if (messages().Show(kEngineFailed, kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==
+        if (messages().Show(tr(kEngineFailed).toStdString(), kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==
             MsgAnswer::Yes)
             OpenSettings();
         frame_->close();
@@ -163,6 +170,8 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths) {
     }
     controller_->SetEngine(std::move(engine));
     playbackReady = 1;
+    // Before the first list, so that its first song is announced too.
+    StartDesktopServices();
 
     // 13-15: the first list, then what a second start handed over meanwhile.
     if (!quitRequested_) {
@@ -179,7 +188,36 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths) {
         return false;
     }
     started = 1;
+    // The command-line commands of this start and of hand-offs during it: once the event
+    // loop runs, as if they had come from the player's buttons.
+    if (!pendingCommands_.empty())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                std::vector<std::string> commands = std::move(pendingCommands_);
+                pendingCommands_.clear();
+                ReceiveHandOff({}, commands);
+            },
+            Qt::QueuedConnection);
     return true;
+}
+
+void CPlayerApp::StartDesktopServices() {
+    MprisActions actions;
+    actions.route = [this](int id) { RouteCommand(id); };
+    actions.raise = [this] {
+        if (frame_) frame_->TrayLeftClick(true);
+    };
+    actions.open = [this](const std::vector<std::string>& paths) {
+        // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
+        if (modalDialog == 1 || !context_->playerView) return;
+        context_->playerView->loads().DropOnPlayer(paths);
+    };
+    actions.seek = [this](int32_t seconds) { controller_->SeekTo(seconds); };
+    mpris_ = std::make_unique<MprisService>(*controller_, std::move(actions), LoadGenreFile(dataFolder.string()));
+    // Without a session bus (or with the name taken) the player simply stays off the bus.
+    if (!mpris_->Register()) mpris_.reset();
+    notifier_ = std::make_unique<DesktopNotifier>(*controller_, settings);
 }
 
 void CPlayerApp::RequestQuit() {
@@ -235,21 +273,42 @@ void CPlayerApp::LoadPendingPaths() {
     if (taken) frame_->view()->AfterAdd(1);
 }
 
-void CPlayerApp::ReceiveHandOff(const std::vector<std::string>& paths) {
-    if (paths.empty()) return;
+void CPlayerApp::ReceiveHandOff(const std::vector<std::string>& paths,
+                                const std::vector<std::string>& commands) {
+    if (paths.empty() && commands.empty()) return;
     if (!started) {
         pendingPaths.insert(pendingPaths.end(), paths.begin(), paths.end());
+        pendingCommands_.insert(pendingCommands_.end(), commands.begin(), commands.end());
         return;
     }
-    handOffQueue_.push_back(paths);
+    handOffQueue_.push_back({paths, commands});
     if (loadingHandOff_) return;  // the loop below, further up the stack, takes it
     loadingHandOff_ = true;
     while (!handOffQueue_.empty() && !quitRequested_) {
-        std::vector<std::string> next = std::move(handOffQueue_.front());
+        HandOff next = std::move(handOffQueue_.front());
         handOffQueue_.erase(handOffQueue_.begin());
-        LoadHandedPaths(next);
+        LoadHandedPaths(next.paths);
+        for (const std::string& command : next.commands) {
+            if (quitRequested_) break;
+            RunPlayerCommand(command);
+        }
     }
     loadingHandOff_ = false;
+}
+
+int CPlayerApp::CommandIdFor(const std::string& name, bool playingOrPaused) {
+    if (name == handoff::kPlayPause) return playingOrPaused ? cmd::kPause : cmd::kPlay;
+    if (name == handoff::kNext) return cmd::kNextSong;
+    if (name == handoff::kPrevious) return cmd::kPreviousSong;
+    if (name == handoff::kStop) return cmd::kStop;
+    return 0;  // a newer sender's command: ignored
+}
+
+void CPlayerApp::RunPlayerCommand(const std::string& name) {
+    const int state = controller_->playState;
+    const int id = CommandIdFor(name, state == PlaybackController::kPlaying ||
+                                          state == PlaybackController::kPaused);
+    if (id != 0) RouteCommand(id);
 }
 
 void CPlayerApp::LoadHandedPaths(const std::vector<std::string>& paths) {
@@ -280,7 +339,7 @@ void CPlayerApp::CloseHandling() {
     // A start that failed before any list was loaded must not replace the last list.
     if (settings.startload == 1 && started == 1) {
         if (SaveM3u(songs_->songPaths, (dataFolder / kLastList).string(), 0) != 0)
-            messages().Show(kListWriteFailed, kTitleError, MsgIcon::Warning);
+            messages().Show(tr(kListWriteFailed).toStdString(), kTitleError, MsgIcon::Warning);
     }
     SaveWindowState();
     if (ListwindowFrm* list = listFrame()) list->close();
@@ -482,7 +541,7 @@ void CPlayerApp::SavePlaylist() {
     Modal([&] {
         QFileDialog dialog(frame_.get());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("m3uファイル(*.m3u)"));
+        dialog.setNameFilter(tr("m3uファイル(*.m3u)"));
         dialog.setDefaultSuffix(QStringLiteral("m3u"));
         dialog.selectFile(QStringLiteral("*.m3u"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

@@ -23,6 +23,8 @@
 class CMainFrame;
 class ListwindowFrm;
 class MessageBoxSink;
+class MprisService;
+class DesktopNotifier;
 class PlaybackController;
 class SignalWatcher;
 class SingleInstance;
@@ -36,9 +38,12 @@ public:
     ~CPlayerApp() override;
 
     // Start-up. `paths` are the command-line paths as the raw bytes of argv (a file name
-    // need not be UTF-8). Returns true when the program goes on into the event loop; false
-    // ends it, with exitCode() as the process status.
-    bool InitInstance(const std::vector<std::string>& paths);
+    // need not be UTF-8); `commands` the player commands of the command line (--next, …,
+    // as HandOffMessage.h names them), run once the start-up is done, or handed to the
+    // running instance with the paths. Returns true when the program goes on into the
+    // event loop; false ends it, with exitCode() as the process status.
+    bool InitInstance(const std::vector<std::string>& paths,
+                      const std::vector<std::string>& commands = {});
     int exitCode() const { return exitCode_; }
 
     // The close of the main frame: stop, unregister hotkeys, lastlist.m3u, window state,
@@ -53,7 +58,13 @@ public:
     // start-up they are queued (pendingPaths); later they are loaded, one hand-off after
     // the other: one that arrives while another is being loaded (inside its message box)
     // waits for it. Without paths nothing is loaded; the caller only raises the window.
-    void ReceiveHandOff(const std::vector<std::string>& paths);
+    // The hand-off's commands run after its paths are loaded, through the same routing as
+    // the player's buttons; before the end of start-up they wait for it.
+    void ReceiveHandOff(const std::vector<std::string>& paths,
+                        const std::vector<std::string>& commands = {});
+    // The command id a hand-off command name stands for (0: unknown). "play-pause" pauses
+    // or resumes a song that is playing or paused, and plays otherwise.
+    static int CommandIdFor(const std::string& name, bool playingOrPaused);
     // The paths of a hand-off that arrived after start-up.
     void LoadHandedPaths(const std::vector<std::string>& paths);
     void LoadStartList(bool commandLine, const std::vector<std::string>& paths);
@@ -99,13 +110,23 @@ public:
     void ReloadSkin();
 
 private:
-    bool RunSecondInstance(const std::vector<std::string>& paths);
+    bool RunSecondInstance(const std::vector<std::string>& paths,
+                           const std::vector<std::string>& commands);
+    void RunPlayerCommand(const std::string& name);
     void LoadPendingPaths();
+    // The player on the session bus (media controls) and the song notifications, once
+    // start-up is over.
+    void StartDesktopServices();
     // Runs a modal dialog with the modal-dialog flag set around it.
     template <typename F>
     void Modal(F&& run);
 
-    std::vector<std::vector<std::string>> handOffQueue_;
+    struct HandOff {
+        std::vector<std::string> paths;
+        std::vector<std::string> commands;
+    };
+    std::vector<HandOff> handOffQueue_;
+    std::vector<std::string> pendingCommands_;
     bool loadingHandOff_ = false;
     int exitCode_ = 0;
     bool quitRequested_ = false;
@@ -117,4 +138,6 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<SignalWatcher> signals_;
+    std::unique_ptr<MprisService> mpris_;  // null without a session bus
+    std::unique_ptr<DesktopNotifier> notifier_;
 };

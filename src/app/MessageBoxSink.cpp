@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 MsgAnswer MessageBoxSink::Show(const std::string& text, MsgTitle title, MsgIcon icon, MsgButtons buttons) {
@@ -19,9 +20,9 @@ MsgAnswer MessageBoxSink::Show(const std::string& text, MsgTitle title, MsgIcon 
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     }
-    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("はい(&Y)"));
-    if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("いいえ(&N)"));
-    if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("キャンセル"));
+    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QCoreApplication::translate("MessageSink", "はい(&Y)"));
+    if (auto* b = box.button(QMessageBox::No)) b->setText(QCoreApplication::translate("MessageSink", "いいえ(&N)"));
+    if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QCoreApplication::translate("MessageSink", "キャンセル"));
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

@@ -74,9 +74,9 @@ NoticeBox NoticeBoxFor(const Notice& notice) {
 
 QString TitleText(MsgTitle title) {
     switch (title) {
-        case MsgTitle::Error: return Tr(QT_TRANSLATE_NOOP("Messages", "エラー"));
-        case MsgTitle::Confirm: return Tr(QT_TRANSLATE_NOOP("Messages", "確認"));
-        case MsgTitle::Done: return Tr(QT_TRANSLATE_NOOP("Messages", "完了"));
+        case MsgTitle::Error: return QCoreApplication::translate("MessageSink", "エラー");
+        case MsgTitle::Confirm: return QCoreApplication::translate("MessageSink", "確認");
+        case MsgTitle::Done: return QCoreApplication::translate("MessageSink", "完了");
         case MsgTitle::Program: break;
     }
     return QStringLiteral("redoz3uduruv");

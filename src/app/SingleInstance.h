@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "app/HandOffSender.h"
+
 class QLocalServer;
 
 class SingleInstance : public QObject {
@@ -51,26 +53,23 @@ public:
     // DefaultFolder() as raw bytes, without Qt (usable before any Qt object exists).
     static std::string DefaultFolderPath();
 
-    enum class EarlyHandOff {
-        Delivered,    // the running instance took the message: this process may end
-        NoInstance,   // nobody holds the lock (or the folder cannot be used): start the GUI
-        Unreachable,  // the lock is held but its socket never accepted within the tries
-    };
-    // Plain POSIX, no Qt: sends `message` to the instance that holds the lock in `folder`.
-    // A refused or missing socket whose lock nobody holds (a crashed instance, or none)
-    // returns NoInstance at once; a held lock (an instance still starting) is retried up
-    // to `tries` times, `intervalMs` apart.
+    using EarlyHandOff = handoff::SendStatus;
+    // Plain POSIX, no Qt (HandOffSender.h): sends `message` to the instance that holds the
+    // lock in `folder`.
     static EarlyHandOff HandOffBeforeGui(const std::string& folder, const std::string& message,
                                          int tries = 200, int intervalMs = 100);
 
-    // The hand-off message for `paths` (raw bytes), each made absolute against `workingDir`.
+    // The hand-off message for `paths` (raw bytes), each made absolute against `workingDir`,
+    // and the player commands (HandOffMessage.h's names).
     static QByteArray BuildHandOffText(const std::vector<std::string>& paths,
-                                       const std::string& workingDir);
+                                       const std::string& workingDir,
+                                       const std::vector<std::string>& commands = {});
 
 signals:
-    // A hand-off arrived (possibly without paths). Emitted from the event loop after the
-    // sender was answered, never from inside the socket's handler.
-    void handOffReceived(const std::vector<std::string>& paths);
+    // A hand-off arrived (possibly without paths or commands). Emitted from the event loop
+    // after the sender was answered, never from inside the socket's handler.
+    void handOffReceived(const std::vector<std::string>& paths,
+                         const std::vector<std::string>& commands);
 
 private:
     void OnNewConnection();

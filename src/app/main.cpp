@@ -14,10 +14,11 @@
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 
 namespace {
 
-constexpr const char* kNoWindow = "ウインドウが見つかりませんでした";
+constexpr const char* kNoWindow = QT_TRANSLATE_NOOP("CPlayerApp", "ウインドウが見つかりませんでした");
 
 // Qt takes its own options (-platform, -style, …) out of argv only inside QApplication;
 // a command line that may hold one goes the GUI way, which hands over what remains.
@@ -44,19 +45,25 @@ int TakeReadyFd() {
 int main(int argc, char** argv) {
     // The paths as the bytes the shell passed: a file name need not be valid UTF-8, and
     // QApplication::arguments() would replace such bytes.
-    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    // The player commands (--next, …) are taken out first; the rest are paths, as always.
+    const handoff::Message early =
+        handoff::SplitCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
 
-    // A second start hands its paths to the running instance and ends before any GUI
-    // object exists: no display connection, no plugins, no fonts.
+    // A second start hands its paths and commands to the running instance and ends before
+    // any GUI object exists: no display connection, no plugins, no fonts.
     const int readyFd = TakeReadyFd();
+    // The launcher has already waited for an instance that holds the lock but does not
+    // answer: one more try (it may have come up meanwhile), then the box.
+    const bool launcherTried = std::getenv("REDOZ3UDURUV_HANDOFF_TRIED") != nullptr;
+    unsetenv("REDOZ3UDURUV_HANDOFF_TRIED");
     bool unreachable = false;
-    if (!MayHoldQtOptions(args)) {
+    if (!MayHoldQtOptions(early.paths)) {
         const std::string cwd = handoff::CurrentFolder();
-        std::vector<std::string> absolute;
-        absolute.reserve(args.size());
-        for (const std::string& p : args) absolute.push_back(handoff::MakeAbsolute(p, cwd));
+        handoff::Message message{{}, early.commands};
+        message.paths.reserve(early.paths.size());
+        for (const std::string& p : early.paths) message.paths.push_back(handoff::MakeAbsolute(p, cwd));
         switch (SingleInstance::HandOffBeforeGui(SingleInstance::DefaultFolderPath(),
-                                                 handoff::Build(absolute))) {
+                                                 handoff::Build(message), launcherTried ? 1 : 200)) {
         case SingleInstance::EarlyHandOff::Delivered: return 0;
         case SingleInstance::EarlyHandOff::Unreachable: unreachable = true; break;
         case SingleInstance::EarlyHandOff::NoInstance: break;
@@ -67,10 +74,12 @@ int main(int argc, char** argv) {
     // not give: prefer X11 (XWayland) unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication qapp(argc, argv);
+    // The language (setting "language", else the desktop locale) before any text is shown.
+    SetUpLanguage(qapp);
     if (unreachable) {
         // An instance holds the lock but never took the paths: say so, as the GUI way does.
         MessageBoxSink([]() -> QWidget* { return nullptr; })
-            .Show(kNoWindow, kTitleProgram, MsgIcon::Warning, MsgButtons::Ok);
+            .Show(QCoreApplication::translate("CPlayerApp", kNoWindow).toStdString(), kTitleProgram, MsgIcon::Warning, MsgButtons::Ok);
         return 1;
     }
     // The built-in skin images live in the ui library's resources; a static library's
@@ -82,12 +91,13 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Qt has removed the options it took from argv by now.
-    std::vector<std::string> paths(argv + std::min(argc, 1), argv + argc);
+    const handoff::Message given =
+        handoff::SplitCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
 
     int status = 0;
     {
         CPlayerApp app;
-        if (app.InitInstance(paths)) {
+        if (app.InitInstance(given.paths, given.commands)) {
             if (readyFd >= 0)
                 QTimer::singleShot(0, [readyFd] {
                     (void)!::write(readyFd, "ready\n", 6);

@@ -29,14 +29,14 @@ namespace fs = std::filesystem;
 CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidget* parent)
     : QDialog(parent), ctx_(std::move(context)), hooks_(std::move(hooks)) {
     dialogs::ApplyDialogFont(this);
-    setWindowTitle(QStringLiteral("設定"));
+    setWindowTitle(tr("設定"));
     tabs_ = new QTabWidget(this);
     page1_ = new Cset1Dlg(pageEnterMarker, tabs_);
     page2_ = new Cset2Dlg(tabs_);
-    tabs_->addTab(page1_, QStringLiteral("プレイヤー関連"));
-    tabs_->addTab(page2_, QStringLiteral("タグ、ソフト関連"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    tabs_->addTab(page1_, tr("プレイヤー関連"));
+    tabs_->addTab(page2_, tr("タグ、ソフト関連"));
+    auto* ok = new QPushButton(dialogs::OkText(), this);
+    auto* cancel = new QPushButton(dialogs::CancelText(), this);
     ok->setDefault(true);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -83,7 +83,7 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     connect(page1_->browse, &QPushButton::clicked, this, [this] {
         const QString folder = hooks_.browseFolder
                                    ? hooks_.browseFolder()
-                                   : dialogs::ChooseFolder(this, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
+                                   : dialogs::ChooseFolder(this, dialogs::Tr(dialogs::kMp3FolderChooserTitle));
         if (!folder.isEmpty()) page1_->folderEdit->setText(folder);
     });
     connect(page1_->formatDefault, &QPushButton::clicked, this,
@@ -114,9 +114,11 @@ void CSetDlg::SelectTab(int index) {
 }
 
 void CSetDlg::FillSkinList() {
+    // Each item carries the skin's stored name as its data; only the default skin's label
+    // is translated, its stored name stays "デフォルト".
     QComboBox* box = page1_->skin;
     box->clear();
-    box->addItem(QString::fromUtf8(kDefaultSkinName));
+    box->addItem(tr("デフォルト"), QString::fromUtf8(kDefaultSkinName));
     std::vector<std::string> titles;
     std::error_code ec;
     for (fs::directory_iterator it(fs::path(ctx_.dataFolder) / "skin", ec), end; !ec && it != end; it.increment(ec)) {
@@ -129,11 +131,11 @@ void CSetDlg::FillSkinList() {
     }
     // The order of a folder listing is the file system's; sort it for a stable list.
     std::sort(titles.begin(), titles.end());
-    for (const std::string& t : titles) box->addItem(Q(t));
+    for (const std::string& t : titles) box->addItem(Q(t), Q(t));
     const QString wanted = Q(ctx_.settings.skin);
     int selected = 0;
     for (int i = 1; i < box->count(); ++i)
-        if (box->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
+        if (box->itemData(i).toString().startsWith(wanted, Qt::CaseInsensitive)) {
             selected = i;
             break;
         }
@@ -237,7 +239,7 @@ void CSetDlg::ApplySettings() {
     if (page1_->skin->currentIndex() < 0) {
         s.skin = kDefaultSkinName;
     } else {
-        const std::string skin = S(page1_->skin->currentText());
+        const std::string skin = S(page1_->skin->currentData().toString());
         if (skin != s.skin) {
             Store("skin", skin);
             call(hooks_.reloadSkin);

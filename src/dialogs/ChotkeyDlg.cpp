@@ -14,7 +14,9 @@
 #include "dialogs/KeyCaptureEdit.h"
 
 const std::array<const char*, ChotkeyDlg::kRows> ChotkeyDlg::kActionNames = {
-    "再生", "停止", "一時停止", "前の曲へ", "次の曲へ", "リピート", "シャッフル", "ファイルを開く", "フォルダを開く"};
+    QT_TRANSLATE_NOOP("ChotkeyDlg", "再生"),       QT_TRANSLATE_NOOP("ChotkeyDlg", "停止"),       QT_TRANSLATE_NOOP("ChotkeyDlg", "一時停止"),
+    QT_TRANSLATE_NOOP("ChotkeyDlg", "前の曲へ"),   QT_TRANSLATE_NOOP("ChotkeyDlg", "次の曲へ"),   QT_TRANSLATE_NOOP("ChotkeyDlg", "リピート"),
+    QT_TRANSLATE_NOOP("ChotkeyDlg", "シャッフル"), QT_TRANSLATE_NOOP("ChotkeyDlg", "ファイルを開く"), QT_TRANSLATE_NOOP("ChotkeyDlg", "フォルダを開く")};
 const std::array<const char*, ChotkeyDlg::kRows> ChotkeyDlg::kSettingKeys = {
     "play", "stop", "pause", "back", "next", "repeat", "shuffle", "file", "folder"};
 
@@ -23,12 +25,12 @@ ChotkeyDlg::ChotkeyDlg(std::array<uint32_t, kRows>& stored, bool hotkeysEnabled,
     : QDialog(parent), stored_(stored), enabled_(hotkeysEnabled), hooks_(std::move(hooks)),
       messages_(messages) {
     dialogs::ApplyDialogFont(this);
-    setWindowTitle(QStringLiteral("グローバルホットキー設定"));
+    setWindowTitle(tr("グローバルホットキー設定"));
     if (enabled_ && hooks_.unregisterHotkeys) hooks_.unregisterHotkeys();
 
     list_ = new QTreeWidget(this);
     list_->setColumnCount(2);
-    list_->setHeaderLabels({QStringLiteral("処理"), QStringLiteral("ホットキー")});
+    list_->setHeaderLabels({tr("処理"), tr("ホットキー")});
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -41,19 +43,19 @@ ChotkeyDlg::ChotkeyDlg(std::array<uint32_t, kRows>& stored, bool hotkeysEnabled,
     for (int r = 0; r < kRows; ++r) {
         working_[static_cast<size_t>(r)] = stored_[static_cast<size_t>(r)];
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(0, QString::fromUtf8(kActionNames[static_cast<size_t>(r)]));
+        item->setText(0, tr(kActionNames[static_cast<size_t>(r)]));
     }
 
     capture_ = new KeyCaptureEdit(this);
-    auto* change = new QPushButton(QStringLiteral("変更"), this);
-    auto* revert = new QPushButton(QStringLiteral("元に戻す"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto* change = new QPushButton(tr("変更"), this);
+    auto* revert = new QPushButton(dialogs::RevertText(), this);
+    auto* ok = new QPushButton(dialogs::OkText(), this);
+    auto* cancel = new QPushButton(dialogs::CancelText(), this);
     for (QPushButton* b : {change, revert, ok, cancel}) b->setAutoDefault(false);
     ok->setDefault(true);
 
     auto* keyRow = new QHBoxLayout;
-    keyRow->addWidget(new QLabel(QStringLiteral("ホットキー"), this));
+    keyRow->addWidget(new QLabel(tr("ホットキー"), this));
     keyRow->addWidget(capture_, 1);
     keyRow->addWidget(change);
     auto* buttons = new QHBoxLayout;
@@ -114,7 +116,7 @@ void ChotkeyDlg::OnOk() {
     for (int i = 0; i < kRows; ++i)
         for (int j = i + 1; j < kRows; ++j)
             if (working_[static_cast<size_t>(i)] != 0 && working_[static_cast<size_t>(i)] == working_[static_cast<size_t>(j)]) {
-                messages_.Show("同じキーが設定されている箇所があります", kTitleProgram, MsgIcon::Information);
+                messages_.Show(dialogs::S(tr("同じキーが設定されている箇所があります")), kTitleProgram, MsgIcon::Information);
                 return;
             }
     for (int r = 0; r < kRows; ++r) {

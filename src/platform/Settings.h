@@ -70,6 +70,11 @@ struct Settings {
     // How legacy tag text (ID3v1, ID3v2 encoding 0) is read: 0 guessed per tag, 1 CP932,
     // 2 Latin-1 (Windows-1252).
     uint8_t legacy = 0;
+    // The language of the windows and messages: 0 follows the desktop locale, 1 Japanese,
+    // 2 English. Read once at start-up; a change applies at the next start.
+    uint8_t language = 0;
+    // 1: tell the desktop (a notification) which song starts.
+    uint8_t notify = 0;
     std::string skin = kDefaultSkinName;  // buffer 2000
     // section "hotkey"
     HotkeySettings hotkey;

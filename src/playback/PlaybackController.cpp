@@ -89,8 +89,6 @@ void PlaybackController::SetEngine(std::unique_ptr<PlaybackEngine> engine) {
     engine_ = engine ? std::move(engine) : std::make_unique<PlaybackEngine>();
 }
 
-void PlaybackController::SetView(PlaybackView* view) { view_ = view ? view : &defaultView_; }
-
 void PlaybackController::SetTimer(PlaybackTimer* timer) { timer_ = timer; }
 
 void PlaybackController::SetRandomSource(RandomSource source) {
@@ -100,6 +98,26 @@ void PlaybackController::SetRandomSource(RandomSource source) {
 void PlaybackController::SetAnalyzer(Analyzer analyzer) { analyzer_ = std::move(analyzer); }
 
 void PlaybackController::SetV1Genre(uint8_t v1genre) { list_.v1genre = v1genre; }
+
+void PlaybackController::Announce(PlaybackEvent::Kind kind) { events_.Emit(PlaybackEvent{kind}); }
+
+void PlaybackController::AnnounceState() {
+    PlaybackEvent event{PlaybackEvent::Kind::StateChanged};
+    event.state = playState;
+    events_.Emit(event);
+}
+
+void PlaybackController::AnnouncePosition(bool seeked) {
+    PlaybackEvent event{PlaybackEvent::Kind::PositionChanged};
+    event.seeked = seeked;
+    events_.Emit(event);
+}
+
+void PlaybackController::NotifyListChanged(ListChange change) {
+    PlaybackEvent event{PlaybackEvent::Kind::ListChanged};
+    event.list = change;
+    events_.Emit(event);
+}
 
 void PlaybackController::ShowError(NoticeId error) { messages_.Notify({error}); }
 
@@ -182,10 +200,8 @@ void PlaybackController::Play() {
     engine_->Stop();
     playState = kPlaying;
     positionSeconds = 0;
-    view_->ResetTextScroll();
-    view_->RefreshPlayer();
-    view_->ShowCurrentInList();
-    view_->UpdateTitleText(kPlaying);
+    Announce(PlaybackEvent::Kind::SongStarted);
+    AnnounceState();
     const uint64_t startMs = currentInfo_.infoFrame320 == 1 ? kInfoFrame320StartMs : 0;
     if (engine_->PlayFrom(startMs) != 0) {
         ShowError(NoticeId::PlayFailed);
@@ -200,12 +216,10 @@ void PlaybackController::StopPlayback() {
         ShowError(NoticeId::StopFailed);
         return;
     }
-    view_->ResetTextScroll();
     KillTimer();
     playState = kStopped;
     positionSeconds = 0;
-    view_->UpdateTitleText(kStopped);
-    view_->RefreshPlayer();
+    AnnounceState();
 }
 
 void PlaybackController::PauseToggle() {
@@ -225,8 +239,7 @@ void PlaybackController::PauseToggle() {
     } else {
         return;
     }
-    view_->UpdateTitleText(playState);
-    view_->RefreshPlayer();
+    AnnounceState();
 }
 
 void PlaybackController::SeekTo(int32_t seconds) {
@@ -235,7 +248,7 @@ void PlaybackController::SeekTo(int32_t seconds) {
     engine_->Stop();
     playState = kPlaying;
     positionSeconds = seconds;
-    view_->RefreshPlayer();
+    AnnouncePosition(true);
     if (engine_->PlayFrom(static_cast<uint64_t>(std::max(seconds, 0)) * 1000) != 0) {
         ShowError(NoticeId::SeekFailed);
         return;
@@ -305,7 +318,7 @@ void PlaybackController::NextSong() {
             continue;
         }
         // The last song was current: back to the top of the list.
-        view_->ScrollListToTop();
+        Announce(PlaybackEvent::Kind::WrappedToStart);
         list_.currentIndex = 0;
         if (PlayIndex(0) == 1) NextSong();
         if (repeatMode != kRepeatAll) StopPlayback();
@@ -364,7 +377,7 @@ void PlaybackController::PlaybackTick() {
     if (playState != kPlaying) return;
     if (p != positionSeconds) {
         positionSeconds = p;
-        view_->RefreshPlayer();
+        AnnouncePosition(false);
     }
     if (engine_->HasEnded() == 1) {
         StopPlayback();
@@ -376,36 +389,35 @@ void PlaybackController::PlaybackTick() {
         }
         return;
     }
-    view_->ScrollTextStep();
+    Announce(PlaybackEvent::Kind::Tick);
 }
 
 void PlaybackController::ToggleShuffle() {
     if (shuffleOn == 1) {
         shuffleOn = 0;
-        view_->RefreshPlayer();
+        Announce(PlaybackEvent::Kind::ShuffleChanged);
         return;
     }
     shuffleOn = 1;
-    if (songCount() == 0) return;
-    BuildShuffleOrder(playState == kPlaying || playState == kPaused ? 1 : 0);
-    view_->RefreshPlayer();
+    if (songCount() > 0) BuildShuffleOrder(playState == kPlaying || playState == kPaused ? 1 : 0);
+    Announce(PlaybackEvent::Kind::ShuffleChanged);
 }
 
 void PlaybackController::CycleRepeat() {
     repeatMode = repeatMode == kRepeatOff ? kRepeatOne
                  : repeatMode == kRepeatOne ? kRepeatAll
                                             : kRepeatOff;
-    view_->RefreshPlayer();
+    Announce(PlaybackEvent::Kind::RepeatChanged);
 }
 
 void PlaybackController::ToggleRepeatOne() {
     repeatMode = repeatMode == kRepeatOne ? kRepeatOff : kRepeatOne;
-    view_->RefreshPlayer();
+    Announce(PlaybackEvent::Kind::RepeatChanged);
 }
 
 void PlaybackController::ToggleRepeatAll() {
     repeatMode = repeatMode == kRepeatAll ? kRepeatOff : kRepeatAll;
-    view_->RefreshPlayer();
+    Announce(PlaybackEvent::Kind::RepeatChanged);
 }
 
 void PlaybackController::BuildShuffleOrder(int mode) {
@@ -436,7 +448,7 @@ void PlaybackController::RestorePlayback(uint64_t positionMs, uint8_t previousSt
     }
     playState = kPlaying;
     positionSeconds = static_cast<int32_t>(positionMs / 1000);
-    view_->RefreshPlayer();
+    AnnouncePosition(true);
     if (engine_->PlayFrom(positionMs) != 0) {
         ShowError(NoticeId::RestoreFailed);
         return;
@@ -460,9 +472,9 @@ void PlaybackController::AfterAdd(int mode) {
             PlayOrSkip(0);
         } else if (mode == 2) {
             PlayOrSkip(std::clamp(list_.firstNewIndex, 0, n - 1));
-        } else {
-            view_->RefreshList(false);
         }
+        // Announced after any song has started, so a list drawn for it shows the final state.
+        NotifyListChanged(ListChange::Added);
         return;
     }
     if (mode == 0) {
@@ -480,26 +492,23 @@ void PlaybackController::AfterAdd(int mode) {
         PlayOrSkip(target);
     } else {
         if (n > 0) BuildShuffleOrder(2);
-        view_->RefreshList(false);
     }
+    NotifyListChanged(ListChange::Added);
 }
 
 void PlaybackController::ClearSongList() {
     list_.Clear();
-    view_->ResetListDisplay();
     playState = kNoSong;
     shufflePos = 0;
     shuffleOrder.clear();
     KillTimer();
+    NotifyListChanged(ListChange::Cleared);
 }
 
 void PlaybackController::DeleteAll() {
     if (songCount() < 1) return;
     if (playState != kNoSong) StopAndClose();
     ClearSongList();
-    view_->RefreshList(true);
-    playState = kNoSong;
-    view_->RefreshPlayer();
 }
 
 void PlaybackController::RemoveFromShuffle(int32_t index, int32_t countBefore) {

@@ -77,9 +77,10 @@ TEST(HandOffMessage, PathsAreMadeAbsoluteWithoutDecodingThem) {
 // is exactly the message its paths build.
 TEST(HandOffMessage, MutatedMessagesParseToWhatTheyBuildOrAreRefused) {
     std::mt19937 random(12345);
-    const std::string valid = handoff::Build(kHardNames);
+    const std::string valids[] = {handoff::Build(kHardNames),
+                                  handoff::Build(handoff::Message{kHardNames, {"next", "stop"}})};
     for (int round = 0; round < 20000; ++round) {
-        std::string bytes = valid;
+        std::string bytes = valids[round % 2];
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits; ++e) {
             const size_t at = random() % bytes.size();
@@ -90,11 +91,64 @@ TEST(HandOffMessage, MutatedMessagesParseToWhatTheyBuildOrAreRefused) {
             }
             if (bytes.empty()) bytes = "R";
         }
-        std::vector<std::string> paths;
+        handoff::Message parsed;
         size_t used = 0;
-        if (handoff::Parse(bytes, paths, used) == ParseStatus::Complete) {
+        if (handoff::Parse(bytes, parsed, used) == ParseStatus::Complete) {
             ASSERT_LE(used, bytes.size());
-            ASSERT_EQ(handoff::Build(paths), bytes.substr(0, used));
+            ASSERT_EQ(handoff::Build(parsed), bytes.substr(0, used));
         }
+    }
+}
+
+// Commands travel beside the paths; a message without any keeps the paths-only form that an
+// older listener reads, and "RZH2" without commands is refused (one form per message).
+TEST(HandOffMessage, CommandsTravelBesidePathsInTheirOwnForm) {
+    const handoff::Message cases[] = {
+        {{}, {"next"}},
+        {kHardNames, {"play-pause", "previous", "stop"}},
+        {{"/m/--next"}, {"a-command-from-a-newer-sender"}},
+    };
+    for (const handoff::Message& m : cases) {
+        const std::string bytes = handoff::Build(m);
+        EXPECT_EQ(bytes.substr(0, 4), "RZH2");
+        handoff::Message got;
+        size_t used = 0;
+        ASSERT_EQ(handoff::Parse(bytes + "RZH1", got, used), ParseStatus::Complete);
+        EXPECT_EQ(got, m);
+        EXPECT_EQ(used, bytes.size());
+        for (size_t n = 0; n < bytes.size(); ++n)
+            EXPECT_EQ(handoff::Parse(std::string_view(bytes).substr(0, n), got, used), ParseStatus::Incomplete) << n;
+    }
+    EXPECT_EQ(handoff::Build(handoff::Message{kHardNames, {}}), handoff::Build(kHardNames));
+    EXPECT_EQ(handoff::Build(kHardNames).substr(0, 4), "RZH1");
+
+    struct Case { const char* name; std::string bytes; };
+    const Case bad[] = {
+        {"no commands", std::string("RZH2\0\0\0\x04\0\0\0\0", 12)},
+        {"more commands than fit", std::string("RZH2\0\0\0\x08\0\0\0\x03\0\0\0\0", 16)},
+        {"command longer than the payload", std::string("RZH2\0\0\0\x0a\0\0\0\x01\0\0\0\x09" "ne", 18)},
+        {"count cut short", std::string("RZH2\0\0\0\x02\0\0", 10)},
+    };
+    for (const Case& c : bad) {
+        handoff::Message got;
+        size_t used = 0;
+        EXPECT_EQ(handoff::Parse(c.bytes, got, used), ParseStatus::Bad) << c.name;
+    }
+}
+
+TEST(HandOffMessage, CommandLineCommandsAreTakenOutInOrderUntilDoubleDash) {
+    struct Case { std::vector<std::string> args, paths, commands; };
+    const Case cases[] = {
+        {{"--next"}, {}, {"next"}},
+        {{"a.mp3", "--play-pause", "b.mp3", "--previous", "--stop"}, {"a.mp3", "b.mp3"},
+         {"play-pause", "previous", "stop"}},
+        // Not ours: stays a path (or a Qt option) as before.
+        {{"--help", "-next", "--nextx", "a--next"}, {"--help", "-next", "--nextx", "a--next"}, {}},
+        {{"--next", "--", "--stop", "--"}, {"--stop", "--"}, {"next"}},
+    };
+    for (const Case& c : cases) {
+        const handoff::Message m = handoff::SplitCommandLine(c.args);
+        EXPECT_EQ(m.paths, c.paths) << c.args.front();
+        EXPECT_EQ(m.commands, c.commands) << c.args.front();
     }
 }

@@ -291,7 +291,8 @@ TEST_F(PlayerAppTest, QuitDuringTheStartFailureBoxKeepsLastlist) {
     struct QuitInBox : MessageSink {
         CPlayerApp* app = nullptr;
         int shown = 0;
-        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+        void Notify(const Notice& notice) override { ShowNotice(*this, notice); }
+        MsgAnswer Show(const std::string&, MsgTitle, MsgIcon, MsgButtons) override {
             ++shown;
             app->RequestQuit();  // SIGTERM or the session ending while the box is open
             return MsgAnswer::Ok;
@@ -314,7 +315,8 @@ TEST_F(PlayerAppTest, HandOffDuringAnotherHandOffsBoxWaitsForIt) {
         std::vector<std::string> next;
         int shown = 0;
         int songsWhileOpen = -1;
-        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+        void Notify(const Notice& notice) override { ShowNotice(*this, notice); }
+        MsgAnswer Show(const std::string&, MsgTitle, MsgIcon, MsgButtons) override {
             if (++shown == 1) {
                 app->frame()->OnHandOff(next);
                 songsWhileOpen = app->songs().songCount();
@@ -331,4 +333,48 @@ TEST_F(PlayerAppTest, HandOffDuringAnotherHandOffsBoxWaitsForIt) {
     EXPECT_EQ(sink.shown, 2);
     EXPECT_EQ(app_->songs().songPaths, (std::vector<std::string>{Song("a.mp3"), Song("b.mp3"), Song("c.mp3")}));
     app_.reset();
+}
+
+// Command-line control (--play-pause, --next, --previous, --stop) from a hand-off: run
+// after the hand-off's own paths, through the player's commands, without raising anything.
+TEST_F(PlayerAppTest, HandedCommandsDriveThePlayerAfterTheirPaths) {
+    CPlayerApp& app = Start();
+    PlaybackController& c = app.controller();
+    using V = std::vector<std::string>;
+
+    // Paths into an empty list start the first song; the command then moves on from it.
+    app.frame()->OnHandOff(V{Song("a.mp3"), Song("b.mp3"), Song("c.mp3")}, V{"next"});
+    EXPECT_EQ(app.songs().currentIndex, 1);
+    EXPECT_EQ(c.playState, PlaybackController::kPlaying);
+
+    struct Step { const char* command; int state; int index; };
+    const Step steps[] = {
+        {"play-pause", PlaybackController::kPaused, 1},
+        {"play-pause", PlaybackController::kPlaying, 1},
+        {"previous", PlaybackController::kPlaying, 0},
+        {"stop", PlaybackController::kStopped, 0},
+        {"play-pause", PlaybackController::kPlaying, 0},  // stopped: plays
+        {"unknown-command", PlaybackController::kPlaying, 0},
+    };
+    for (const Step& s : steps) {
+        app.frame()->OnHandOff({}, V{s.command});
+        EXPECT_EQ(c.playState, s.state) << s.command;
+        EXPECT_EQ(app.songs().currentIndex, s.index) << s.command;
+    }
+
+    // During start-up the commands wait with the paths.
+    app.started = 0;
+    app.frame()->OnHandOff({}, V{"stop"});
+    EXPECT_EQ(c.playState, PlaybackController::kPlaying);
+    app.started = 1;
+    EXPECT_TRUE(messages_.messages.empty());
+}
+
+TEST_F(PlayerAppTest, CommandsOfTheFirstStartRunOnceItIsUp) {
+    app_ = std::make_unique<CPlayerApp>(&messages_);
+    ASSERT_TRUE(app_->InitInstance({Song("a.mp3"), Song("b.mp3")}, {"next"}));
+    EXPECT_EQ(app_->songs().currentIndex, 0);  // not yet: from the event loop
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app_->songs().currentIndex, 1);
+    EXPECT_EQ(app_->controller().playState, PlaybackController::kPlaying);
 }

@@ -121,7 +121,7 @@ TEST(SingleInstance, HandOffBeforeGuiIgnoresAnOpenFolder) {
     SingleInstance running(QString::fromStdString(folder.string()));
     ASSERT_TRUE(running.TryBecomePrimary());
     ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(SingleInstance::HandOffBeforeGui(folder.string(), handoff::Build({}), 3, 10),
+    EXPECT_EQ(SingleInstance::HandOffBeforeGui(folder.string(), handoff::Build(std::vector<std::string>{}), 3, 10),
               SingleInstance::EarlyHandOff::NoInstance);
     fs::remove_all(folder);
 }

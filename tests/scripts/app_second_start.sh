@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A second start hands over before it builds any GUI: with no display at all it still
 # gives its paths (or, without paths, only raises) to the running instance and exits 0.
+# The command users start links no Qt at all; the GUI program started directly makes the
+# same check.
 # A crashed instance's socket left in XDG_RUNTIME_DIR does not stop the next first start.
 # An instance that holds the lock but never listens is reported after the retries (exit 1).
 set -euo pipefail
@@ -17,10 +19,14 @@ second_start() {
   env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$PLAYER" "$@" >>"$WORK/second.log" 2>&1
 }
 
+libs=$(ldd "$PLAYER") || fail "ldd $PLAYER"
+if grep -qi -e qt -e libx -e libgl <<<"$libs"; then fail "the launcher links GUI libraries: $libs"; fi
+
 start_player "$S/a.mp3"
 wait_for_window
 second_start "$S/b.mp3" || fail "second start without a display: status $?"
 second_start || fail "second start without a display or paths: status $?"
+PLAYER="$BUILD/src/app/redoz3uduruv-gui" second_start || fail "the GUI program's own second start: status $?"
 sleep 0.5
 stop_player
 expect_eq "lastlist.m3u" "$(tr -d '\r' <"$REDOZ3UDURUV_HOME/lastlist.m3u")" "$(printf '%s\n' "$S/a.mp3" "$S/b.mp3")"

@@ -54,7 +54,8 @@ installed=1
 run_dpkg "$WORK/dpkg-install.log" -i "$DEB" || fail "dpkg -i (missing dependencies?)"
 dpkg-query -L redoz3uduruv >"$WORK/files"
 
-for f in /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-tag /usr/share/applications/redoz3uduruv.desktop \
+for f in /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-gui /usr/bin/redoz3uduruv-tag \
+         /usr/share/applications/redoz3uduruv.desktop /usr/share/man/man1/redoz3uduruv-gui.1.gz \
          /usr/share/icons/hicolor/48x48/apps/redoz3uduruv.png \
          /usr/share/icons/hicolor/scalable/apps/redoz3uduruv.svg \
          /usr/share/redoz3uduruv/genre.txt /usr/share/redoz3uduruv/skin/yozora/skin.ini \
@@ -67,7 +68,7 @@ ls /usr/share/metainfo/*.metainfo.xml | xargs grep -l '<launchable type="desktop
 
 # The programs look for their data below their prefix only, never in the tree they
 # were built from.
-built_in=$(grep -l -F "$SRC" /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-tag || true)
+built_in=$(grep -l -F "$SRC" /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-gui /usr/bin/redoz3uduruv-tag || true)
 [ -z "$built_in" ] || fail "$built_in names the build tree $SRC"
 
 # Nothing below /usr may change from here on.
@@ -114,7 +115,8 @@ PLAYER_PID=""
 [ "$status" -eq 0 ] || fail "the player ended with status $status"
 [ "$(stat -c %s "$WORK/played.wav" 2>/dev/null || echo 0)" -gt 100000 ] || fail "the player played no sound"
 
-changed=$(find /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-tag /usr/share/redoz3uduruv -newer "$WORK/marker")
+changed=$(find /usr/bin/redoz3uduruv /usr/bin/redoz3uduruv-gui /usr/bin/redoz3uduruv-tag /usr/share/redoz3uduruv \
+  -newer "$WORK/marker")
 [ -z "$changed" ] || fail "the installed program wrote under /usr: $changed"
 data="$WORK/config/redoz3uduruv"
 # A first start creates the folder (private) and seeds it from /usr/share/redoz3uduruv.
