@@ -1,4 +1,970 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>CPlayerApp</name>
+    <message>
+        <source>DLLの読み込みに失敗しました。
+再生方法を変更しますか？
+
+(設定終了後、ソフトを終了しますので再度起動してください)</source>
+        <translation>The playback engine could not be loaded.
+Change the playback method?
+
+(The program ends after the settings; please start it again.)</translation>
+    </message>
+    <message>
+        <source>リストの作成に失敗しました</source>
+        <translation>The playlist could not be written</translation>
+    </message>
+    <message>
+        <source>ウインドウが見つかりませんでした</source>
+        <translation>The running player&apos;s window was not found</translation>
+    </message>
+    <message>
+        <source>データフォルダを作成できませんでした</source>
+        <translation>The data folder could not be created</translation>
+    </message>
+    <message>
+        <source>m3uファイル(*.m3u)</source>
+        <translation>M3U playlists (*.m3u)</translation>
+    </message>
+</context>
+<context>
+    <name>CPlayerView</name>
+    <message>
+        <source>MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u *.m3u8)</source>
+        <translation>MP3 files and M3U playlists (*.mp3 *.m3u *.m3u8)</translation>
+    </message>
+    <message>
+        <source>メインメニュー</source>
+        <translation>Main menu</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>お気に入り</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>リピート</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>リストメニュー</source>
+        <translation>List menu</translation>
+    </message>
+    <message>
+        <source>ソート/並び替え</source>
+        <translation>Sort/Reorder</translation>
+    </message>
+</context>
+<context>
+    <name>CSetDlg</name>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>プレイヤー関連</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>タグ、ソフト関連</source>
+        <translation>Tags and program</translation>
+    </message>
+    <message>
+        <source>デフォルト</source>
+        <translation>Default</translation>
+    </message>
+</context>
+<context>
+    <name>CfavoriteDlg</name>
+    <message>
+        <source>お気に入り</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>お気に入りに登録するファイルを選択してください</source>
+        <translation>Choose a file to add to the favorites</translation>
+    </message>
+    <message>
+        <source>MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u)</source>
+        <translation>MP3 and M3U files (*.mp3 *.m3u)</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File...</translation>
+    </message>
+    <message>
+        <source>フォルダ</source>
+        <translation>Folder...</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>編集</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>一覧</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>読み込むファイル、フォルダ</source>
+        <translation>File or folder to load</translation>
+    </message>
+    <message>
+        <source>名前が入力されていません</source>
+        <translation>Enter a name.</translation>
+    </message>
+    <message>
+        <source>読み込むパスが入力されていません</source>
+        <translation>Enter the file or folder to load.</translation>
+    </message>
+    <message>
+        <source>この名前はすでに登録されています
+さらに追加しますか？</source>
+        <translation>This name is already in the favorites.
+Add it anyway?</translation>
+    </message>
+    <message>
+        <source>この名前はすでに登録されています
+編集しますか？</source>
+        <translation>This name is already in the favorites.
+Change the entry anyway?</translation>
+    </message>
+    <message>
+        <source>このパスはすでに登録されています
+さらに追加しますか？</source>
+        <translation>This path is already in the favorites.
+Add it anyway?</translation>
+    </message>
+    <message>
+        <source>このパスはすでに登録されています
+編集しますか？</source>
+        <translation>This path is already in the favorites.
+Change the entry anyway?</translation>
+    </message>
+    <message>
+        <source>50個までしか設定できません</source>
+        <translation>You can keep at most 50 favorites.</translation>
+    </message>
+    <message>
+        <source>お気に入りリストの更新に失敗しました</source>
+        <translation>Could not save the favorites.</translation>
+    </message>
+</context>
+<context>
+    <name>ChotkeyDlg</name>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>前の曲へ</source>
+        <translation>Previous song</translation>
+    </message>
+    <message>
+        <source>次の曲へ</source>
+        <translation>Next song</translation>
+    </message>
+    <message>
+        <source>リピート</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>シャッフル</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>ファイルを開く</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>フォルダを開く</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>グローバルホットキー設定</source>
+        <translation>Global hotkeys</translation>
+    </message>
+    <message>
+        <source>処理</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>ホットキー</source>
+        <translation>Hotkey</translation>
+    </message>
+    <message>
+        <source>変更</source>
+        <translation>Assign</translation>
+    </message>
+    <message>
+        <source>同じキーが設定されている箇所があります</source>
+        <translation>The same key is assigned to more than one action.</translation>
+    </message>
+</context>
+<context>
+    <name>Commands</name>
+    <message>
+        <source>ファイル</source>
+        <translation>File...</translation>
+    </message>
+    <message>
+        <source>フォルダ</source>
+        <translation>Folder...</translation>
+    </message>
+    <message>
+        <source>編集</source>
+        <translation>Edit...</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>一時停止</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>前の曲へ</source>
+        <translation>Previous song</translation>
+    </message>
+    <message>
+        <source>次の曲へ</source>
+        <translation>Next song</translation>
+    </message>
+    <message>
+        <source>シーク</source>
+        <translation>Seek...</translation>
+    </message>
+    <message>
+        <source>一曲</source>
+        <translation>One song</translation>
+    </message>
+    <message>
+        <source>全曲</source>
+        <translation>All songs</translation>
+    </message>
+    <message>
+        <source>シャッフル</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>メインウインドウ</source>
+        <translation>Main window</translation>
+    </message>
+    <message>
+        <source>リストウインドウ</source>
+        <translation>List window</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings...</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>ファイルを追加</source>
+        <translation>Add files...</translation>
+    </message>
+    <message>
+        <source>フォルダから追加</source>
+        <translation>Add from folder...</translation>
+    </message>
+    <message>
+        <source>リストから削除</source>
+        <translation>Remove from list</translation>
+    </message>
+    <message>
+        <source>リストからすべて削除</source>
+        <translation>Remove all from list</translation>
+    </message>
+    <message>
+        <source>リストの更新</source>
+        <translation>Refresh list</translation>
+    </message>
+    <message>
+        <source>ファイル情報</source>
+        <translation>File information...</translation>
+    </message>
+    <message>
+        <source>再生ファイル情報</source>
+        <translation>Playing file information...</translation>
+    </message>
+    <message>
+        <source>リスト情報</source>
+        <translation>List information...</translation>
+    </message>
+    <message>
+        <source>リスト内連続タグ編集</source>
+        <translation>Edit tags through the list...</translation>
+    </message>
+    <message>
+        <source>プレイリスト保存</source>
+        <translation>Save playlist...</translation>
+    </message>
+    <message>
+        <source>ファイルパスでソート</source>
+        <translation>Sort by file path</translation>
+    </message>
+    <message>
+        <source>ファイル名でソート</source>
+        <translation>Sort by file name</translation>
+    </message>
+    <message>
+        <source>曲情報でソート</source>
+        <translation>Sort by song text</translation>
+    </message>
+    <message>
+        <source>逆順に並び替え</source>
+        <translation>Reverse order</translation>
+    </message>
+    <message>
+        <source>ランダムに並び替え</source>
+        <translation>Random order</translation>
+    </message>
+    <message>
+        <source>リピート</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>ファイルを開く</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>フォルダを開く</source>
+        <translation>Open folder</translation>
+    </message>
+</context>
+<context>
+    <name>Cset1Dlg</name>
+    <message>
+        <source>タスクトレイ</source>
+        <translation>Tray icon</translation>
+    </message>
+    <message>
+        <source>タスクバー</source>
+        <translation>Taskbar button</translation>
+    </message>
+    <message>
+        <source>m3uファイルを相対パスで作成する</source>
+        <translation>Save m3u files with relative paths</translation>
+    </message>
+    <message>
+        <source>プレイヤーを常に最前面に表示する</source>
+        <translation>Keep the player on top of other windows</translation>
+    </message>
+    <message>
+        <source>重複読込時の読込除外設定</source>
+        <translation>Skip songs already in the list</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>同じファイルパス</source>
+        <translation>Same path</translation>
+    </message>
+    <message>
+        <source>同じファイル名</source>
+        <translation>Same file name</translation>
+    </message>
+    <message>
+        <source>起動時の読込設定</source>
+        <translation>Load at start-up</translation>
+    </message>
+    <message>
+        <source>前回終了時のリスト</source>
+        <translation>Last list</translation>
+    </message>
+    <message>
+        <source>指定したフォルダ</source>
+        <translation>This folder</translation>
+    </message>
+    <message>
+        <source>サブフォルダを含む</source>
+        <translation>Include subfolders</translation>
+    </message>
+    <message>
+        <source>参照</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>デフォルト</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>書式一覧</source>
+        <translation>Format codes</translation>
+    </message>
+    <message>
+        <source>曲情報の書式</source>
+        <translation>Song text format</translation>
+    </message>
+    <message>
+        <source>使用するスキン</source>
+        <translation>Skin</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>言語の変更は次回の起動から有効になります。</source>
+        <translation>A change of language applies at the next start.</translation>
+    </message>
+    <message>
+        <source>曲の開始をデスクトップに通知する</source>
+        <translation>Show a desktop notification when a song starts</translation>
+    </message>
+</context>
+<context>
+    <name>Cset2Dlg</name>
+    <message>
+        <source>リスト内連続タグ編集時の編集画面の初期表示をv2編集画面にする</source>
+        <translation>Open the ID3v2 page first when editing the tags of the list in sequence</translation>
+    </message>
+    <message>
+        <source>ID3v1タグのジャンルの空欄番号を255にする</source>
+        <translation>Write genre number 255 for an empty ID3v1 genre</translation>
+    </message>
+    <message>
+        <source>ID3v2タグの編集時にバックアップファイルを作成する</source>
+        <translation>Make a backup copy before editing an ID3v2 tag</translation>
+    </message>
+    <message>
+        <source>ID3v2タグの新規編集時に非同期化を行う </source>
+        <translation>Unsynchronise new ID3v2 tags</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード
+自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)</source>
+        <translation>Code page for reading ID3v1 tags and ID3v2 text without an encoding
+Auto: detected for each tag (ASCII / UTF-8 / CP932 / Latin-1)</translation>
+    </message>
+    <message>
+        <source>有効</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Set up...</translation>
+    </message>
+    <message>
+        <source>ID3v2タグ新規編集時のデフォルト書き込みモード</source>
+        <translation>Write mode for new ID3v2 tags</translation>
+    </message>
+    <message>
+        <source>旧形式のタグの文字コード</source>
+        <translation>Code page of legacy tags</translation>
+    </message>
+    <message>
+        <source>グローバルホットキー</source>
+        <translation>Global hotkeys</translation>
+    </message>
+    <message>
+        <source>関連付け</source>
+        <translation>Open with this player</translation>
+    </message>
+    <message>
+        <source>再生方法</source>
+        <translation>Playback method</translation>
+    </message>
+</context>
+<context>
+    <name>CsubDlg</name>
+    <message>
+        <source>%ti -タイトル  %ar -アーティスト
+%al -アルバム  %ye -リリース年
+%co -コメント  %tr -トラック
+%fn -ファイル名</source>
+        <translation>%ti - title  %ar - artist
+%al - album  %ye - year
+%co - comment  %tr - track
+%fn - file name</translation>
+    </message>
+    <message>
+        <source>総曲数  %1</source>
+        <translation>Songs  %1</translation>
+    </message>
+    <message>
+        <source>総時間  %1：%2：%3 (%4：%5)</source>
+        <translation>Total time  %1:%2:%3 (%4:%5)</translation>
+    </message>
+    <message>
+        <source>総時間  %1：%2</source>
+        <translation>Total time  %1:%2</translation>
+    </message>
+    <message>
+        <source>総ファイルサイズ  %1.%2MB (%3KB)</source>
+        <translation>Total size  %1.%2MB (%3KB)</translation>
+    </message>
+    <message>
+        <source>総ファイルサイズ  %1.%2GB (%3KB)</source>
+        <translation>Total size  %1.%2GB (%3KB)</translation>
+    </message>
+    <message>
+        <source>曲時間  %1：%2</source>
+        <translation>Length  %1:%2</translation>
+    </message>
+    <message>
+        <source>リスト情報</source>
+        <translation>List information</translation>
+    </message>
+    <message>
+        <source>再生位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>(分:秒)</source>
+        <translation>(min:sec)</translation>
+    </message>
+    <message>
+        <source>シーク</source>
+        <translation>Seek</translation>
+    </message>
+    <message>
+        <source>曲情報書式一覧</source>
+        <translation>Song text format codes</translation>
+    </message>
+</context>
+<context>
+    <name>CtagDlg</name>
+    <message>
+        <source>ファイル情報</source>
+        <translation>Tag editor</translation>
+    </message>
+    <message>
+        <source>INFO&amp;&amp;ID3v1</source>
+        <translation>Info &amp;&amp; ID3v1</translation>
+    </message>
+    <message>
+        <source>ファイル名を保持</source>
+        <translation>Keep this file name for the next file</translation>
+    </message>
+    <message>
+        <source>自動Track</source>
+        <translation>Auto track</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Add field</translation>
+    </message>
+    <message>
+        <source>クリア</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>ファイル名入力</source>
+        <translation>Name to field</translation>
+    </message>
+    <message>
+        <source>アーティスト追加</source>
+        <translation>Add artist</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>保持全解除</source>
+        <translation>Release holds</translation>
+    </message>
+    <message>
+        <source>ID3タグ連続編集&#x3000;%1/%2</source>
+        <translation>Editing tags  %1/%2</translation>
+    </message>
+    <message>
+        <source>ID3タグを読み込めませんでした</source>
+        <translation>Could not read the ID3 tags.</translation>
+    </message>
+    <message>
+        <source>v2.2タグを読み込みました
+編集して更新すると、書き込みモードのID3v2タグに置き換えます（削除もできます）</source>
+        <translation>This file has an ID3v2.2 tag.
+If you edit it and update, it is replaced by an ID3v2 tag in the write mode (you can also delete it).</translation>
+    </message>
+    <message>
+        <source>未対応のフラグが設定されています
+ID3v2タグの編集は行えません</source>
+        <translation>The tag has flags this program does not support.
+The ID3v2 tag cannot be edited.</translation>
+    </message>
+    <message>
+        <source>すでにリストにあります</source>
+        <translation>This artist is already in the list.</translation>
+    </message>
+    <message>
+        <source>リストに追加しました</source>
+        <translation>Added to the list.</translation>
+    </message>
+    <message>
+        <source>リストを更新できませんでした</source>
+        <translation>Could not update the list.</translation>
+    </message>
+    <message>
+        <source>ID3v2タグを削除しますか？</source>
+        <translation>Delete the ID3v2 tag?</translation>
+    </message>
+    <message>
+        <source>v2.2タグを書き込みモードのID3v2タグに置き換えますか？
+v2.2タグの画像などの他の情報は引き継がれません</source>
+        <translation>Replace the ID3v2.2 tag by an ID3v2 tag in the write mode?
+Pictures and other data of the v2.2 tag are not carried over.</translation>
+    </message>
+    <message>
+        <source>ID3v1タグを削除しますか？</source>
+        <translation>Delete the ID3v1 tag?</translation>
+    </message>
+    <message>
+        <source>今回の編集でファイルが破損した可能性があります
+ファイルを確認してください</source>
+        <translation>This edit may have damaged the file.
+Please check the file.</translation>
+    </message>
+</context>
+<context>
+    <name>Cv1tagDlg</name>
+    <message>
+        <source>なし</source>
+        <comment>no ID3v2 tag</comment>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>%1分%2秒 (%3秒)</source>
+        <translation>%1 min %2 s (%3 s)</translation>
+    </message>
+    <message>
+        <source>ステレオ</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>ジョイントステレオ</source>
+        <translation>Joint stereo</translation>
+    </message>
+    <message>
+        <source>デュアルチャンネル</source>
+        <translation>Dual channel</translation>
+    </message>
+    <message>
+        <source>モノラル</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>あり</source>
+        <comment>copyright bit</comment>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <comment>copyright bit</comment>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>オリジナル</source>
+        <comment>original bit</comment>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <comment>original bit</comment>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>ファイル情報</source>
+        <translation>File information</translation>
+    </message>
+    <message>
+        <source>ファイルサイズ</source>
+        <translation>File size</translation>
+    </message>
+    <message>
+        <source>ID3v2サイズ</source>
+        <translation>ID3v2 size</translation>
+    </message>
+    <message>
+        <source>演奏時間</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>形式</source>
+        <translation>Stream</translation>
+    </message>
+    <message>
+        <source>著作権</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>オリジナル</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>ID3v1のTrackは255まで</source>
+        <translation>ID3v1 track: 255 at most</translation>
+    </message>
+    <message>
+        <source>255より大きい値は255にしました (ID3v2のTrackはそのまま)</source>
+        <translation>A larger number was cut to 255 (the ID3v2 track keeps it)</translation>
+    </message>
+</context>
+<context>
+    <name>Cv2tagDlg</name>
+    <message>
+        <source>新しくID3v2タグを作るときの形式</source>
+        <translation>Format of a new ID3v2 tag</translation>
+    </message>
+    <message>
+        <source>作曲</source>
+        <translation>Composer</translation>
+    </message>
+    <message>
+        <source>Orig.ｱｰﾃｨｽﾄ</source>
+        <translation>Orig. artist</translation>
+    </message>
+    <message>
+        <source>著作権</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>エンコードした人or企業</source>
+        <translation>Encoded by</translation>
+    </message>
+    <message>
+        <source>このファイル: ID3v2タグなし</source>
+        <translation>This file: no ID3v2 tag</translation>
+    </message>
+    <message>
+        <source>このファイル: %1</source>
+        <translation>This file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Revert</translation>
+    </message>
+    <message>
+        <source>場所:</source>
+        <translation>Look in:</translation>
+    </message>
+    <message>
+        <source>ファイルの種類:</source>
+        <translation>Files of type:</translation>
+    </message>
+    <message>
+        <source>フォルダ:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>選択</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>サブフォルダも含む</source>
+        <translation>Include subfolders</translation>
+    </message>
+    <message>
+        <source>ファイル名:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>v2.3/v2.4はCP932(旧形式)</source>
+        <translation>v2.3/v2.4: CP932 (legacy)</translation>
+    </message>
+    <message>
+        <source>mp3ファイルを取得するフォルダを選択してください (m3uは読み込みません)</source>
+        <translation>Choose the folder to load MP3 files from (m3u files are not loaded)</translation>
+    </message>
+</context>
+<context>
+    <name>FileAssociation</name>
+    <message>
+        <source>削除エラー</source>
+        <translation>Could not remove the association entry.</translation>
+    </message>
+    <message>
+        <source>関連付けに失敗しました</source>
+        <translation>Could not associate the files with this player.</translation>
+    </message>
+    <message>
+        <source>mp3を関連付けしました</source>
+        <translation>MP3 files now open with this player.</translation>
+    </message>
+    <message>
+        <source>mp3の関連付けを解除しました</source>
+        <translation>MP3 files no longer open with this player.</translation>
+    </message>
+    <message>
+        <source>m3uを関連付けしました</source>
+        <translation>M3U files now open with this player.</translation>
+    </message>
+    <message>
+        <source>m3uの関連付けを削除しました</source>
+        <translation>M3U files no longer open with this player.</translation>
+    </message>
+    <message>
+        <source>関連付け解除に失敗しました</source>
+        <translation>Could not remove the association.</translation>
+    </message>
+</context>
+<context>
+    <name>GenreList</name>
+    <message>
+        <source>genre.txt の %1 行目は「表示名/コード」の形ではないため読み飛ばしました</source>
+        <translation>Skipped line(s) %1 of genre.txt: not in the form &quot;name/code&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>MessageSink</name>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>完了</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>はい(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>いいえ(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SkinLayout</name>
+    <message>
+        <source>ウインドウのサイズ設定が小さすぎます</source>
+        <translation>The skin&apos;s window sizes are too small</translation>
+    </message>
+    <message>
+        <source>リスト内容が表示できません
+リストのフォントサイズを小さくしてください</source>
+        <translation>The list cannot be shown
+Make the skin&apos;s list font size smaller</translation>
+    </message>
+</context>
+<context>
+    <name>TagFields</name>
+    <message>
+        <source>有/無、削除</source>
+        <translation>Tag present (clear to delete)</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>タイトル</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>アーティスト</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>アルバム</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>リリース年</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>ジャンル</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>コメント</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>保持</source>
+        <translation>Hold: keep this value for the next file</translation>
+    </message>
+</context>
+<context>
+    <name>WindowMath</name>
+    <message>
+        <source>総曲数 %1  総時間  %2：%3</source>
+        <translation>Songs %1  Total time  %2:%3</translation>
+    </message>
+    <message>
+        <source>[停止] %1</source>
+        <translation>[Stopped] %1</translation>
+    </message>
+    <message>
+        <source>[再生] %1</source>
+        <translation>[Playing] %1</translation>
+    </message>
+    <message>
+        <source>[一時停止] %1</source>
+        <translation>[Paused] %1</translation>
+    </message>
+</context>
 </TS>

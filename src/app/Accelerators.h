@@ -1,5 +1,6 @@
 #pragma once
-// Accelerator table 128: the keys that work while either skinned window has the focus.
+// Accelerator table 128: the keys that work while either skinned window has the focus,
+// built from the command table (ui/Commands.h) and the favourites' F1 … F12.
 
 #include <QKeySequence>
 

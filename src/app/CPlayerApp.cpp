@@ -11,8 +11,10 @@
 #include <QSystemTrayIcon>
 
 #include "app/CMainFrame.h"
+#include "app/DesktopNotifier.h"
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
+#include "app/MprisService.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
 #include "dialogs/CSetDlg.h"
@@ -22,6 +24,7 @@
 #include "dialogs/CtagDlg.h"
 #include "dialogs/Favorites.h"
 #include "dialogs/FileAssociation.h"
+#include "dialogs/GenreList.h"
 #include "mp3/Mp3Analyzer.h"
 #include "platform/DataFolder.h"
 #include "playback/CreateEngine.h"
@@ -42,10 +45,10 @@
 namespace {
 
 constexpr const char* kLastList = "lastlist.m3u";
-constexpr const char* kEngineFailed =
+constexpr const char* kEngineFailed = QT_TRANSLATE_NOOP("CPlayerApp",
     "DLLの読み込みに失敗しました。\n再生方法を変更しますか？\n\n"
-    "(設定終了後、ソフトを終了しますので再度起動してください)";
-constexpr const char* kListWriteFailed = "リストの作成に失敗しました";
+    "(設定終了後、ソフトを終了しますので再度起動してください)");
+constexpr const char* kListWriteFailed = QT_TRANSLATE_NOOP("CPlayerApp", "リストの作成に失敗しました");
 
 }  // namespace
 
@@ -54,6 +57,7 @@ CPlayerApp::CPlayerApp(MessageSink* messages) : messages_(messages) {
         ownMessages_ = std::make_unique<MessageBoxSink>([this]() -> QWidget* { return frame_.get(); });
         messages_ = ownMessages_.get();
     }
+    trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     songs_ = std::make_unique<SongList>(*messages_);
     controller_ = std::make_unique<PlaybackController>(*songs_, currentInfo, *messages_);
 }
@@ -77,7 +81,7 @@ bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths,
                                    const std::vector<std::string>& commands) {
     QByteArray text = SingleInstance::BuildHandOffText(paths, handoff::CurrentFolder(), commands);
     if (!SingleInstance::Deliver(SingleInstance::DefaultFolder(), text)) {
-        messages().Show("ウインドウが見つかりませんでした", kTitleProgram, MsgIcon::Warning);
+        messages().Show(tr("ウインドウが見つかりませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
         exitCode_ = 1;
         return false;
     }
@@ -106,7 +110,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     // 3: the data folder stands for the executable's folder.
     dataFolder = DataFolder();
     if (dataFolder.empty()) {
-        messages().Show("データフォルダを作成できませんでした", kTitleProgram, MsgIcon::Warning);
+        messages().Show(tr("データフォルダを作成できませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
         exitCode_ = 1;
         return false;
     }
@@ -128,10 +132,20 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
         FileAssociation(env).CheckAssociation(mp3Associated, m3uAssociated);
     }
 
+    // A desktop without a notification area (GNOME without an AppIndicator extension, a
+    // bare X server): the tray setting is off for this run only, so the window commands
+    // never hide the last window; the stored choice stays for a desktop that has a tray.
+    if (settings.tasktrey == 1 && !trayAvailable()) {
+        settings.tasktrey = 0;
+        trayMissing_ = true;
+    }
+
     // 6-7: dock the list below the main window on a first start; a taskbar window starts shown.
     if (settings.listwindowx == settings.mainwindowx && settings.listwindowy == settings.mainwindowy)
         settings.listwindowy = settings.mainwindowy + skin.mainHeight;
     if (settings.taskbar == 1) settings.mainwindowshow = 1;
+    // Without the tray one of the two windows is the way back.
+    if (trayMissing_ && settings.listwindowshow == 0) settings.mainwindowshow = 1;
 
     // 8-10: the two windows.
     context_ = std::unique_ptr<PlayerContext>(new PlayerContext{
@@ -147,6 +161,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     list->repaint();
     if (settings.mainwindowshow == 0) frame_->hide();
     if (settings.listwindowshow == 0) list->hide();
+    if (trayMissing_) NoteMissingTray();
     // Paint both windows now; a hand-off that is already waiting is queued meanwhile.
     QCoreApplication::processEvents();
     if (quitRequested_) {
@@ -158,7 +173,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     // 11-12: the playback engine.
     std::unique_ptr<PlaybackEngine> engine = CreateEngine(settings.dll);
     if (!engine || engine->Init() != 0) {
-        if (messages().Show(kEngineFailed, kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==
+        if (messages().Show(tr(kEngineFailed).toStdString(), kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==
             MsgAnswer::Yes)
             OpenSettings();
         frame_->close();
@@ -167,6 +182,8 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     }
     controller_->SetEngine(std::move(engine));
     playbackReady = 1;
+    // Before the first list, so that its first song is announced too.
+    StartDesktopServices();
 
     // 13-15: the first list, then what a second start handed over meanwhile.
     if (!quitRequested_) {
@@ -195,6 +212,24 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
             },
             Qt::QueuedConnection);
     return true;
+}
+
+void CPlayerApp::StartDesktopServices() {
+    MprisActions actions;
+    actions.route = [this](int id) { RouteCommand(id); };
+    actions.raise = [this] {
+        if (frame_) frame_->TrayLeftClick(true);
+    };
+    actions.open = [this](const std::vector<std::string>& paths) {
+        // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
+        if (modalDialog == 1 || !context_->playerView) return;
+        context_->playerView->loads().DropOnPlayer(paths);
+    };
+    actions.seek = [this](int32_t seconds) { controller_->SeekTo(seconds); };
+    mpris_ = std::make_unique<MprisService>(*controller_, std::move(actions), LoadGenreFile(dataFolder.string()));
+    // Without a session bus (or with the name taken) the player simply stays off the bus.
+    if (!mpris_->Register()) mpris_.reset();
+    notifier_ = std::make_unique<DesktopNotifier>(*controller_, settings);
 }
 
 void CPlayerApp::RequestQuit() {
@@ -316,7 +351,7 @@ void CPlayerApp::CloseHandling() {
     // A start that failed before any list was loaded must not replace the last list.
     if (settings.startload == 1 && started == 1) {
         if (SaveM3u(songs_->songPaths, (dataFolder / kLastList).string(), 0) != 0)
-            messages().Show(kListWriteFailed, kTitleError, MsgIcon::Warning);
+            messages().Show(tr(kListWriteFailed).toStdString(), kTitleError, MsgIcon::Warning);
     }
     SaveWindowState();
     if (ListwindowFrm* list = listFrame()) list->close();
@@ -396,6 +431,14 @@ void CPlayerApp::OpenSettings() {
     CMainFrame* frame = frame_.get();
     hooks.setTrayIcon = [this, frame](bool on) {
         if (!frame) return;
+        if (on && !trayAvailable()) {
+            // Stored as chosen, but off for this run: there is no tray to hide into.
+            settings.tasktrey = 0;
+            trayMissing_ = true;
+            frame->ApplyWindowFlags();
+            NoteMissingTray();
+            return;
+        }
         if (on) frame->SetTrayTip(QStringLiteral("redoz3uduruv"));
         frame->UpdateTrayVisibility();
         if (on && frame->view()) frame->view()->UpdateTitleText(controller_->playState);
@@ -439,7 +482,7 @@ void CPlayerApp::OpenHotkeyDialog() {
     for (int i = 0; i < HotkeySettings::kCount; ++i) stored[static_cast<size_t>(i)] = settings.hotkey.Value(i);
     ChotkeyDlg::Hooks hooks;
     hooks.registerHotkeys = [this] {
-        if (frame_) frame_->RegisterGlobalHotkeys();
+        return frame_ ? frame_->RegisterGlobalHotkeys() : std::vector<int>{};
     };
     hooks.unregisterHotkeys = [this] {
         if (frame_) frame_->UnregisterGlobalHotkeys();
@@ -448,12 +491,24 @@ void CPlayerApp::OpenHotkeyDialog() {
         StoreSetting(settings, iniPath, "hotkey", HotkeySettings::kKeys[static_cast<size_t>(row)],
                      static_cast<int64_t>(value));
     };
+    hooks.managedByDesktop = frame_ && frame_->HotkeysThroughPortal();
     // Runs inside the settings dialog or on its own; the flag stays set either way.
     const uint8_t before = modalDialog;
     modalDialog = 1;
     ChotkeyDlg dlg(stored, settings.hotkey.set == 1, hooks, *messages_, QApplication::activeWindow());
     dlg.exec();
     modalDialog = before;
+}
+
+void CPlayerApp::NoteMissingTray() {
+    const QString text =
+        tr("このデスクトップには通知領域（トレイ）がないため、トレイアイコンは表示されません。"
+           "トレイに隠す設定は使わず、メインウインドウをタスクバーに表示したままにします。");
+    // Told once per run, from the event loop: start-up goes on.
+    if (trayNoticeGiven_ || !frame_) return;
+    trayNoticeGiven_ = true;
+    QMetaObject::invokeMethod(frame_.get(), [frame = frame_.get(), text] { frame->ShowNotice(text); },
+                              Qt::QueuedConnection);
 }
 
 void CPlayerApp::ReloadSkin() {
@@ -509,7 +564,7 @@ void CPlayerApp::OpenTagEditor(int index, bool continuous, uint8_t page) {
 
 void CPlayerApp::SavePlaylist() {
     if (songs_->songCount() == 0) {
-        messages().Show(loadmsg::kNothingToSave, kTitleError, MsgIcon::Information);
+        messages().Notify({NoticeId::NothingToSave});
         return;
     }
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
@@ -518,7 +573,7 @@ void CPlayerApp::SavePlaylist() {
     Modal([&] {
         QFileDialog dialog(frame_.get());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("m3uファイル(*.m3u)"));
+        dialog.setNameFilter(tr("m3uファイル(*.m3u)"));
         dialog.setDefaultSuffix(QStringLiteral("m3u"));
         dialog.selectFile(QStringLiteral("*.m3u"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
@@ -527,7 +582,7 @@ void CPlayerApp::SavePlaylist() {
     if (path.isEmpty()) return;
     // The dialog's text of a folder whose name is not UTF-8 holds U+FFFD: find it on disk.
     if (songs_->SaveM3u(PathOnDisk(path.toStdString()), relative) != 0)
-        messages().Show(loadmsg::kSaveFailed, kTitleError, MsgIcon::Warning);
+        messages().Notify({NoticeId::SaveFailed});
     else
-        messages().Show(loadmsg::kSaveDone, kTitleDone, MsgIcon::Information);
+        messages().Notify({NoticeId::SaveDone});
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 class CMainFrame;
 class ListwindowFrm;
 class MessageBoxSink;
+class MprisService;
+class DesktopNotifier;
 class PlaybackController;
 class SignalWatcher;
 class SingleInstance;
@@ -66,6 +69,12 @@ public:
     // The paths of a hand-off that arrived after start-up.
     void LoadHandedPaths(const std::vector<std::string>& paths);
     void LoadStartList(bool commandLine, const std::vector<std::string>& paths);
+
+    // Whether the desktop has a notification area; replaceable before InitInstance (tests).
+    std::function<bool()> trayAvailable;
+    // The settings ask for the tray icon but the desktop has none: the frame keeps its
+    // taskbar entry and a window stays shown, and the user is told once why.
+    bool trayMissing() const { return trayMissing_; }
 
     // --- state --------------------------------------------------------------------------
     Settings settings;
@@ -112,6 +121,9 @@ private:
                            const std::vector<std::string>& commands);
     void RunPlayerCommand(const std::string& name);
     void LoadPendingPaths();
+    // The player on the session bus (media controls) and the song notifications, once
+    // start-up is over.
+    void StartDesktopServices();
     // Runs a modal dialog with the modal-dialog flag set around it.
     template <typename F>
     void Modal(F&& run);
@@ -125,6 +137,9 @@ private:
     bool loadingHandOff_ = false;
     int exitCode_ = 0;
     bool quitRequested_ = false;
+    bool trayMissing_ = false;
+    bool trayNoticeGiven_ = false;
+    void NoteMissingTray();
     std::unique_ptr<MessageBoxSink> ownMessages_;
     MessageSink* messages_ = nullptr;
     std::unique_ptr<SongList> songs_;
@@ -133,4 +148,6 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<SignalWatcher> signals_;
+    std::unique_ptr<MprisService> mpris_;  // null without a session bus
+    std::unique_ptr<DesktopNotifier> notifier_;
 };

@@ -1,12 +1,14 @@
 #include "app/MessageBoxSink.h"
 
+#include "app/Messages.h"
+
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 
-MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title, MsgIcon icon,
-                               MsgButtons buttons) {
+MsgAnswer MessageBoxSink::Show(const std::string& text, MsgTitle title, MsgIcon icon, MsgButtons buttons) {
     QMessageBox box(parent_ ? parent_() : nullptr);
-    box.setWindowTitle(QString::fromStdString(title));
+    box.setWindowTitle(TitleText(title));
     box.setText(QString::fromStdString(text));
     box.setIcon(icon == MsgIcon::Warning       ? QMessageBox::Warning
                 : icon == MsgIcon::Question    ? QMessageBox::Question
@@ -18,9 +20,9 @@ MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     }
-    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("はい(&Y)"));
-    if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("いいえ(&N)"));
-    if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("キャンセル"));
+    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QCoreApplication::translate("MessageSink", "はい(&Y)"));
+    if (auto* b = box.button(QMessageBox::No)) b->setText(QCoreApplication::translate("MessageSink", "いいえ(&N)"));
+    if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QCoreApplication::translate("MessageSink", "キャンセル"));
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
@@ -28,3 +30,5 @@ MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title
     default: return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     }
 }
+
+void MessageBoxSink::Notify(const Notice& notice) { ShowNotice(*this, notice); }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kNoWindow = "ウインドウが見つかりませんでした";
+constexpr const char* kNoWindow = QT_TRANSLATE_NOOP("CPlayerApp", "ウインドウが見つかりませんでした");
 
 // Qt takes its own options (-platform, -style, …) out of argv only inside QApplication;
 // a command line that may hold one goes the GUI way, which hands over what remains.
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     if (unreachable) {
         // An instance holds the lock but never took the paths: say so, as the GUI way does.
         MessageBoxSink([]() -> QWidget* { return nullptr; })
-            .Show(kNoWindow, kTitleProgram, MsgIcon::Warning, MsgButtons::Ok);
+            .Show(QCoreApplication::translate("CPlayerApp", kNoWindow).toStdString(), kTitleProgram, MsgIcon::Warning, MsgButtons::Ok);
         return 1;
     }
     // The built-in skin images live in the ui library's resources; a static library's

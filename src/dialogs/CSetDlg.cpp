@@ -29,14 +29,14 @@ namespace fs = std::filesystem;
 CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidget* parent)
     : QDialog(parent), ctx_(std::move(context)), hooks_(std::move(hooks)) {
     dialogs::ApplyDialogFont(this);
-    setWindowTitle(QStringLiteral("設定"));
+    setWindowTitle(tr("設定"));
     tabs_ = new QTabWidget(this);
     page1_ = new Cset1Dlg(pageEnterMarker, tabs_);
     page2_ = new Cset2Dlg(tabs_);
-    tabs_->addTab(page1_, QStringLiteral("プレイヤー関連"));
-    tabs_->addTab(page2_, QStringLiteral("タグ、ソフト関連"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    tabs_->addTab(page1_, tr("プレイヤー関連"));
+    tabs_->addTab(page2_, tr("タグ、ソフト関連"));
+    auto* ok = new QPushButton(dialogs::OkText(), this);
+    auto* cancel = new QPushButton(dialogs::CancelText(), this);
     ok->setDefault(true);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -55,12 +55,14 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     page1_->taskbar->setChecked(s.taskbar == 1);
     page1_->m3uRelative->setChecked(s.m3usave == 1);
     page1_->topmost->setChecked(s.topmost == 1);
+    page1_->notify->setChecked(s.notify == 1);
     page2_->v2gamen->setChecked(s.v2gamen == 1);
     page2_->v1genre->setChecked(s.v1genre == 1);
     page2_->backup->setChecked(s.backup == 1);
     page2_->unsync->setChecked(s.unsync == 1);
     page2_->writeMode->setCurrentIndex(s.unicode < 5 ? s.unicode : -1);
     page2_->legacy->setCurrentIndex(s.legacy < 3 ? s.legacy : 0);
+    page1_->language->setCurrentIndex(s.language < 3 ? s.language : 0);
     page2_->hotkeys->setChecked(s.hotkey.set == 1);
     page2_->mp3->setChecked(ctx_.mp3Associated == 1);
     page2_->m3u->setChecked(ctx_.m3uAssociated == 1);
@@ -83,7 +85,7 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     connect(page1_->browse, &QPushButton::clicked, this, [this] {
         const QString folder = hooks_.browseFolder
                                    ? hooks_.browseFolder()
-                                   : dialogs::ChooseFolder(this, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
+                                   : dialogs::ChooseFolder(this, dialogs::Tr(dialogs::kMp3FolderChooserTitle));
         if (!folder.isEmpty()) page1_->folderEdit->setText(folder);
     });
     connect(page1_->formatDefault, &QPushButton::clicked, this,
@@ -114,9 +116,11 @@ void CSetDlg::SelectTab(int index) {
 }
 
 void CSetDlg::FillSkinList() {
+    // Each item carries the skin's stored name as its data; only the default skin's label
+    // is translated, its stored name stays "デフォルト".
     QComboBox* box = page1_->skin;
     box->clear();
-    box->addItem(QString::fromUtf8(kDefaultSkinName));
+    box->addItem(tr("デフォルト"), QString::fromUtf8(kDefaultSkinName));
     std::vector<std::string> titles;
     std::error_code ec;
     for (fs::directory_iterator it(fs::path(ctx_.dataFolder) / "skin", ec), end; !ec && it != end; it.increment(ec)) {
@@ -129,11 +133,11 @@ void CSetDlg::FillSkinList() {
     }
     // The order of a folder listing is the file system's; sort it for a stable list.
     std::sort(titles.begin(), titles.end());
-    for (const std::string& t : titles) box->addItem(Q(t));
+    for (const std::string& t : titles) box->addItem(Q(t), Q(t));
     const QString wanted = Q(ctx_.settings.skin);
     int selected = 0;
     for (int i = 1; i < box->count(); ++i)
-        if (box->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
+        if (box->itemData(i).toString().startsWith(wanted, Qt::CaseInsensitive)) {
             selected = i;
             break;
         }
@@ -181,6 +185,8 @@ void CSetDlg::ApplySettings() {
     }
     const uint8_t m3u = page1_->m3uRelative->isChecked() ? 1 : 0;
     if (m3u != s.m3usave) Store("m3usave", m3u);
+    const uint8_t notify = page1_->notify->isChecked() ? 1 : 0;
+    if (notify != s.notify) Store("notify", notify);
     const uint8_t topmost = page1_->topmost->isChecked() ? 1 : 0;
     if (topmost != s.topmost) {
         Store("topmost", topmost);
@@ -226,6 +232,9 @@ void CSetDlg::ApplySettings() {
         Store("legacy", legacy);
         SetLegacyPreference(LegacyCodepageFromSetting(s.legacy));
     }
+    // Read at start-up only: the page says the change applies at the next start.
+    const int language = page1_->language->currentIndex();
+    if (language >= 0 && language != s.language) Store("language", language);
     const uint8_t hotkeys = page2_->hotkeys->isChecked() ? 1 : 0;
     if (hotkeys != s.hotkey.set) {
         StoreSetting(s, ctx_.iniPath, "hotkey", "set", hotkeys);
@@ -237,7 +246,7 @@ void CSetDlg::ApplySettings() {
     if (page1_->skin->currentIndex() < 0) {
         s.skin = kDefaultSkinName;
     } else {
-        const std::string skin = S(page1_->skin->currentText());
+        const std::string skin = S(page1_->skin->currentData().toString());
         if (skin != s.skin) {
             Store("skin", skin);
             call(hooks_.reloadSkin);

@@ -19,36 +19,36 @@ CfavoriteDlg::CfavoriteDlg(std::vector<std::string>& favourites, std::string dat
     : QDialog(parent), favourites_(favourites), working_(favourites),
       dataFolder_(std::move(dataFolder)), messages_(messages), hooks_(std::move(hooks)) {
     dialogs::ApplyDialogFont(this);
-    setWindowTitle(QStringLiteral("お気に入り"));
+    setWindowTitle(tr("お気に入り"));
     if (!hooks_.chooseFile)
         hooks_.chooseFile = [this] {
-            return dialogs::ChooseExistingFile(this, QStringLiteral("お気に入りに登録するファイルを選択してください"),
-                                               QStringLiteral("MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u)"));
+            return dialogs::ChooseExistingFile(this, tr("お気に入りに登録するファイルを選択してください"),
+                                               tr("MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u)"));
         };
     if (!hooks_.chooseFolder)
         hooks_.chooseFolder = [this] {
-            return dialogs::ChooseFolder(this, QString::fromUtf8(dialogs::kMp3FolderChooserTitle));
+            return dialogs::ChooseFolder(this, dialogs::Tr(dialogs::kMp3FolderChooserTitle));
         };
 
     list_ = new QListWidget(this);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     nameEdit_ = new QLineEdit(this);
     pathEdit_ = new QLineEdit(this);
-    auto* fileButton = new QPushButton(QStringLiteral("ファイル"), this);
-    auto* folderButton = new QPushButton(QStringLiteral("フォルダ"), this);
-    auto* add = new QPushButton(QStringLiteral("追加"), this);
-    auto* edit = new QPushButton(QStringLiteral("編集"), this);
-    auto* del = new QPushButton(QStringLiteral("削除"), this);
+    auto* fileButton = new QPushButton(tr("ファイル"), this);
+    auto* folderButton = new QPushButton(tr("フォルダ"), this);
+    auto* add = new QPushButton(tr("追加"), this);
+    auto* edit = new QPushButton(tr("編集"), this);
+    auto* del = new QPushButton(tr("削除"), this);
     auto* up = new QPushButton(QStringLiteral("↑"), this);
     auto* down = new QPushButton(QStringLiteral("↓"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto* ok = new QPushButton(dialogs::OkText(), this);
+    auto* cancel = new QPushButton(dialogs::CancelText(), this);
     for (QPushButton* b : {fileButton, folderButton, add, edit, del, up, down, ok, cancel})
         b->setAutoDefault(false);
     ok->setDefault(true);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("一覧"), this));
+    left->addWidget(new QLabel(tr("一覧"), this));
     left->addWidget(list_, 1);
     auto* moves = new QHBoxLayout;
     moves->addWidget(up);
@@ -58,9 +58,9 @@ CfavoriteDlg::CfavoriteDlg(std::vector<std::string>& favourites, std::string dat
     left->addLayout(moves);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("名前"), this));
+    right->addWidget(new QLabel(tr("名前"), this));
     right->addWidget(nameEdit_);
-    right->addWidget(new QLabel(QStringLiteral("読み込むファイル、フォルダ"), this));
+    right->addWidget(new QLabel(tr("読み込むファイル、フォルダ"), this));
     right->addWidget(pathEdit_);
     auto* choose = new QHBoxLayout;
     choose->addStretch(1);
@@ -129,11 +129,11 @@ bool CfavoriteDlg::CheckFavoriteInput(int n) {
     const std::string name = S(nameEdit_->text());
     const std::string path = S(pathEdit_->text());
     if (name.empty()) {
-        messages_.Show("名前が入力されていません", kTitleError, MsgIcon::Information);
+        messages_.Show(S(tr("名前が入力されていません")), kTitleError, MsgIcon::Information);
         return false;
     }
     if (path.empty()) {
-        messages_.Show("読み込むパスが入力されていません", kTitleError, MsgIcon::Information);
+        messages_.Show(S(tr("読み込むパスが入力されていません")), kTitleError, MsgIcon::Information);
         return false;
     }
     for (size_t i = 0; i < working_.size(); ++i) {
@@ -141,9 +141,13 @@ bool CfavoriteDlg::CheckFavoriteInput(int n) {
         if (working_[i] != (isName ? name : path)) continue;
         const bool own = n >= 0 && static_cast<int>(i / 2) == n;
         if (own) continue;
-        std::string question = isName ? "この名前はすでに登録されています\n" : "このパスはすでに登録されています\n";
-        question += n < 0 ? "さらに追加しますか？" : "編集しますか？";
-        if (messages_.Show(question, kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) != MsgAnswer::Ok)
+        // Whole sentences, one per case.
+        QString question;
+        if (isName) question = n < 0 ? tr("この名前はすでに登録されています\nさらに追加しますか？")
+                                     : tr("この名前はすでに登録されています\n編集しますか？");
+        else question = n < 0 ? tr("このパスはすでに登録されています\nさらに追加しますか？")
+                              : tr("このパスはすでに登録されています\n編集しますか？");
+        if (messages_.Show(S(question), kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) != MsgAnswer::Ok)
             return false;
     }
     return true;
@@ -185,7 +189,7 @@ void CfavoriteDlg::OnFolder() {
 
 void CfavoriteDlg::OnAdd() {
     if (shown_ >= favorites::kMaxEntries) {
-        messages_.Show("50個までしか設定できません", kTitleConfirm, MsgIcon::Information);
+        messages_.Show(S(tr("50個までしか設定できません")), kTitleConfirm, MsgIcon::Information);
         return;
     }
     if (!CheckFavoriteInput(-1)) return;
@@ -243,6 +247,6 @@ void CfavoriteDlg::OnOk() {
     if (favorites::SaveFavorites(dataFolder_, working_))
         favorites::LoadFavorites(dataFolder_, favourites_);
     else
-        messages_.Show("お気に入りリストの更新に失敗しました", kTitleError, MsgIcon::Warning);
+        messages_.Show(S(tr("お気に入りリストの更新に失敗しました")), kTitleError, MsgIcon::Warning);
     accept();
 }

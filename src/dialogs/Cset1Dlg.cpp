@@ -14,28 +14,29 @@
 #include <QVBoxLayout>
 
 Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent), pageEnterMarker_(pageEnterMarker) {
-    tray = new QCheckBox(QStringLiteral("タスクトレイ"), this);
-    taskbar = new QCheckBox(QStringLiteral("タスクバー"), this);
-    m3uRelative = new QCheckBox(QStringLiteral("m3uファイルを相対パスで作成する"), this);
-    topmost = new QCheckBox(QStringLiteral("プレイヤーを常に最前面に表示する"), this);
+    tray = new QCheckBox(tr("タスクトレイ"), this);
+    taskbar = new QCheckBox(tr("タスクバー"), this);
+    m3uRelative = new QCheckBox(tr("m3uファイルを相対パスで作成する"), this);
+    topmost = new QCheckBox(tr("プレイヤーを常に最前面に表示する"), this);
+    notify = new QCheckBox(tr("曲の開始をデスクトップに通知する"), this);
 
-    auto* dupGroup = new QGroupBox(QStringLiteral("重複読込時の読込除外設定"), this);
-    dupNone = new QRadioButton(QStringLiteral("なし"), dupGroup);
-    dupPath = new QRadioButton(QStringLiteral("同じファイルパス"), dupGroup);
-    dupName = new QRadioButton(QStringLiteral("同じファイル名"), dupGroup);
+    auto* dupGroup = new QGroupBox(tr("重複読込時の読込除外設定"), this);
+    dupNone = new QRadioButton(tr("なし"), dupGroup);
+    dupPath = new QRadioButton(tr("同じファイルパス"), dupGroup);
+    dupName = new QRadioButton(tr("同じファイル名"), dupGroup);
     auto* dupLayout = new QHBoxLayout(dupGroup);
     dupLayout->addWidget(dupNone);
     dupLayout->addWidget(dupPath);
     dupLayout->addWidget(dupName);
     dupLayout->addStretch(1);
 
-    auto* startGroup = new QGroupBox(QStringLiteral("起動時の読込設定"), this);
-    startNone = new QRadioButton(QStringLiteral("なし"), startGroup);
-    startLast = new QRadioButton(QStringLiteral("前回終了時のリスト"), startGroup);
-    startFolder = new QRadioButton(QStringLiteral("指定したフォルダ"), startGroup);
-    subfolders = new QCheckBox(QStringLiteral("サブフォルダを含む"), startGroup);
+    auto* startGroup = new QGroupBox(tr("起動時の読込設定"), this);
+    startNone = new QRadioButton(tr("なし"), startGroup);
+    startLast = new QRadioButton(tr("前回終了時のリスト"), startGroup);
+    startFolder = new QRadioButton(tr("指定したフォルダ"), startGroup);
+    subfolders = new QCheckBox(tr("サブフォルダを含む"), startGroup);
     folderEdit = new QLineEdit(startGroup);
-    browse = new QPushButton(QStringLiteral("参照"), startGroup);
+    browse = new QPushButton(tr("参照"), startGroup);
     browse->setAutoDefault(false);
     auto* startLayout = new QGridLayout(startGroup);
     startLayout->addWidget(startNone, 0, 0);
@@ -46,8 +47,8 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     startLayout->addWidget(browse, 1, 3);
 
     formatEdit = new QLineEdit(this);
-    formatDefault = new QPushButton(QStringLiteral("デフォルト"), this);
-    formatList = new QPushButton(QStringLiteral("書式一覧"), this);
+    formatDefault = new QPushButton(tr("デフォルト"), this);
+    formatList = new QPushButton(tr("書式一覧"), this);
     formatDefault->setAutoDefault(false);
     formatList->setAutoDefault(false);
     skin = new QComboBox(this);
@@ -57,14 +58,22 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     checks->addWidget(taskbar, 0, 1);
     checks->addWidget(m3uRelative, 1, 0, 1, 2);
     checks->addWidget(topmost, 2, 0, 1, 2);
+    checks->addWidget(notify, 3, 0, 1, 2);
     auto* format = new QHBoxLayout;
-    format->addWidget(new QLabel(QStringLiteral("曲情報の書式"), this));
+    format->addWidget(new QLabel(tr("曲情報の書式"), this));
     format->addWidget(formatEdit, 1);
     format->addWidget(formatDefault);
     format->addWidget(formatList);
     auto* skinRow = new QHBoxLayout;
-    skinRow->addWidget(new QLabel(QStringLiteral("使用するスキン"), this));
+    skinRow->addWidget(new QLabel(tr("使用するスキン"), this));
     skinRow->addWidget(skin, 1);
+    language = new QComboBox(this);
+    // The languages by their own names, so either is found whatever the current one is.
+    language->addItems({tr("自動"), QStringLiteral("日本語"), QStringLiteral("English")});
+    auto* languageRow = new QHBoxLayout;
+    languageRow->addWidget(new QLabel(tr("言語"), this));
+    languageRow->addWidget(language);
+    languageRow->addWidget(new QLabel(tr("言語の変更は次回の起動から有効になります。"), this), 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(checks);
@@ -72,6 +81,7 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     layout->addWidget(startGroup);
     layout->addLayout(format);
     layout->addLayout(skinRow);
+    layout->addLayout(languageRow);
     layout->addStretch(1);
 
     for (QRadioButton* r : {startNone, startLast, startFolder})

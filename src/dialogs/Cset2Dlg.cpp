@@ -10,18 +10,19 @@
 #include "dialogs/DialogCommon.h"
 
 Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
-    v2gamen = new QCheckBox(QStringLiteral("リスト内連続タグ編集時の編集画面の初期表示をv2編集画面にする"), this);
-    v1genre = new QCheckBox(QStringLiteral("ID3v1タグのジャンルの空欄番号を255にする"), this);
-    backup = new QCheckBox(QStringLiteral("ID3v2タグの編集時にバックアップファイルを作成する"), this);
-    unsync = new QCheckBox(QStringLiteral("ID3v2タグの新規編集時に非同期化を行う "), this);
+    v2gamen = new QCheckBox(tr("リスト内連続タグ編集時の編集画面の初期表示をv2編集画面にする"), this);
+    v1genre = new QCheckBox(tr("ID3v1タグのジャンルの空欄番号を255にする"), this);
+    backup = new QCheckBox(tr("ID3v2タグの編集時にバックアップファイルを作成する"), this);
+    unsync = new QCheckBox(tr("ID3v2タグの新規編集時に非同期化を行う "), this);
     writeMode = new QComboBox(this);
     for (const char* m : dialogs::kWriteModeNames) writeMode->addItem(QString::fromUtf8(m));
     legacy = new QComboBox(this);
-    for (const char* m : {"自動", "CP932", "Latin-1"}) legacy->addItem(QString::fromUtf8(m));
-    legacy->setToolTip(QStringLiteral("ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード\n"
-                                      "自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)"));
-    hotkeys = new QCheckBox(QStringLiteral("有効"), this);
-    hotkeySetup = new QPushButton(QStringLiteral("設定"), this);
+    // The "legacy" setting is the item's index; the code page names are the same in every language.
+    legacy->addItems({tr("自動"), QStringLiteral("CP932"), QStringLiteral("Latin-1")});
+    legacy->setToolTip(tr("ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード\n"
+                          "自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)"));
+    hotkeys = new QCheckBox(tr("有効"), this);
+    hotkeySetup = new QPushButton(tr("設定"), this);
     hotkeySetup->setAutoDefault(false);
     mp3 = new QCheckBox(QStringLiteral(".MP3"), this);
     m3u = new QCheckBox(QStringLiteral(".M3U"), this);
@@ -30,18 +31,18 @@ Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
 
     auto* grid = new QGridLayout;
     int row = 0;
-    grid->addWidget(new QLabel(QStringLiteral("ID3v2タグ新規編集時のデフォルト書き込みモード"), this), row, 0);
+    grid->addWidget(new QLabel(tr("ID3v2タグ新規編集時のデフォルト書き込みモード"), this), row, 0);
     grid->addWidget(writeMode, row, 1, 1, 2);
-    grid->addWidget(new QLabel(QString::fromUtf8(dialogs::kLegacyWriteModeNote), this), row++, 3);
-    grid->addWidget(new QLabel(QStringLiteral("旧形式のタグの文字コード"), this), row, 0);
+    grid->addWidget(new QLabel(dialogs::Tr(dialogs::kLegacyWriteModeNote), this), row++, 3);
+    grid->addWidget(new QLabel(tr("旧形式のタグの文字コード"), this), row, 0);
     grid->addWidget(legacy, row++, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("グローバルホットキー"), this), row, 0);
+    grid->addWidget(new QLabel(tr("グローバルホットキー"), this), row, 0);
     grid->addWidget(hotkeys, row, 1);
     grid->addWidget(hotkeySetup, row++, 2);
-    grid->addWidget(new QLabel(QStringLiteral("関連付け"), this), row, 0);
+    grid->addWidget(new QLabel(tr("関連付け"), this), row, 0);
     grid->addWidget(mp3, row, 1);
     grid->addWidget(m3u, row++, 2);
-    grid->addWidget(new QLabel(QStringLiteral("再生方法"), this), row, 0);
+    grid->addWidget(new QLabel(tr("再生方法"), this), row, 0);
     grid->addWidget(method, row++, 1, 1, 2);
     grid->setColumnStretch(3, 1);
 

@@ -12,8 +12,8 @@
 
 #include "dialogs/DialogCommon.h"
 
-const char* const CsubDlg::kFormatListText =
-    "%ti -タイトル  %ar -アーティスト\n%al -アルバム  %ye -リリース年\n%co -コメント  %tr -トラック\n%fn -ファイル名";
+const char* const CsubDlg::kFormatListText = QT_TRANSLATE_NOOP(
+    "CsubDlg", "%ti -タイトル  %ar -アーティスト\n%al -アルバム  %ye -リリース年\n%co -コメント  %tr -トラック\n%fn -ファイル名");
 
 namespace {
 
@@ -23,25 +23,34 @@ std::string Format(const char* fmt, auto... args) {
     return buf;
 }
 
+// Two digits, zero-padded: the seconds and minutes of a time.
+QString TwoDigits(long long n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
 }  // namespace
 
 std::string CsubDlg::ListInfoText(int32_t songCount, int64_t totalSeconds, int64_t totalKilobytes) {
     const uint32_t s = static_cast<uint32_t>(totalSeconds);
     const uint32_t b = static_cast<uint32_t>(totalKilobytes);
-    std::string text = Format("総曲数  %d\n\n", songCount);
-    if (s >= 3600)
-        text += Format("総時間  %u：%02u：%02u (%u：%02u)\n\n", s / 3600, (s % 3600) / 60, s % 60, s / 60, s % 60);
-    else
-        text += Format("総時間  %u：%02u\n\n", s / 60, s % 60);
-    if (b < 1048576)
-        text += Format("総ファイルサイズ  %u.%uMB (%uKB)", b / 1024, std::min<uint32_t>((b % 1024) / 100, 9), b);
-    else
-        text += Format("総ファイルサイズ  %u.%uGB (%uKB)", b / 1048576, std::min<uint32_t>((b % 1048576) / 100000, 9), b);
-    return text;
+    // Three lines, each a whole text of its own, separated by an empty line.
+    const QString count = tr("総曲数  %1").arg(songCount);
+    const QString time = s >= 3600 ? tr("総時間  %1：%2：%3 (%4：%5)")
+                                         .arg(s / 3600)
+                                         .arg(TwoDigits((s % 3600) / 60))
+                                         .arg(TwoDigits(s % 60))
+                                         .arg(s / 60)
+                                         .arg(TwoDigits(s % 60))
+                                   : tr("総時間  %1：%2").arg(s / 60).arg(TwoDigits(s % 60));
+    const QString size = b < 1048576
+                             ? tr("総ファイルサイズ  %1.%2MB (%3KB)").arg(b / 1024).arg(std::min<uint32_t>((b % 1024) / 100, 9)).arg(b)
+                             : tr("総ファイルサイズ  %1.%2GB (%3KB)")
+                                   .arg(b / 1048576)
+                                   .arg(std::min<uint32_t>((b % 1048576) / 100000, 9))
+                                   .arg(b);
+    return dialogs::S(count + QStringLiteral("\n\n") + time + QStringLiteral("\n\n") + size);
 }
 
 std::string CsubDlg::LengthText(int32_t songLength) {
-    return Format("曲時間  %d：%02d", songLength / 60, songLength % 60);
+    return dialogs::S(tr("曲時間  %1：%2").arg(songLength / 60).arg(TwoDigits(songLength % 60)));
 }
 
 std::string CsubDlg::PositionText(int32_t position) {
@@ -50,24 +59,24 @@ std::string CsubDlg::PositionText(int32_t position) {
 
 CsubDlg::CsubDlg(QWidget* parent) : QDialog(parent) {
     dialogs::ApplyDialogFont(this);
-    setWindowTitle(QStringLiteral("リスト情報"));
-    info_ = new QLabel(QStringLiteral("総曲数  999"), this);
+    setWindowTitle(tr("リスト情報"));
+    info_ = new QLabel(this);
     info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     info_->setTextFormat(Qt::PlainText);
 
-    group_ = new QGroupBox(QStringLiteral("再生位置"), this);
+    group_ = new QGroupBox(tr("再生位置"), this);
     edit_ = new QLineEdit(group_);
     edit_->setFixedWidth(90);
-    unit_ = new QLabel(QStringLiteral("(分:秒)"), group_);
-    length_ = new QLabel(QStringLiteral("曲時間　999:99"), group_);
+    unit_ = new QLabel(tr("(分:秒)"), group_);
+    length_ = new QLabel(group_);
     auto* groupLayout = new QGridLayout(group_);
     groupLayout->addWidget(edit_, 0, 0);
     groupLayout->addWidget(unit_, 0, 1);
     groupLayout->addWidget(length_, 1, 0, 1, 2);
     groupLayout->setColumnStretch(2, 1);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto* ok = new QPushButton(dialogs::OkText(), this);
+    auto* cancel = new QPushButton(dialogs::CancelText(), this);
     ok->setDefault(true);
     cancel_ = cancel;
     connect(ok, &QPushButton::clicked, this, &CsubDlg::accept);
@@ -91,18 +100,18 @@ void CsubDlg::Prepare() {
     group_->setVisible(seek);
     cancel_->setVisible(seek);
     if (seek) {
-        setWindowTitle(QStringLiteral("シーク"));
+        setWindowTitle(tr("シーク"));
         length_->setText(dialogs::Q(LengthText(songLength)));
         positionText = PositionText(position);
         edit_->setText(dialogs::Q(positionText));
         edit_->setFocus();
         edit_->selectAll();
     } else if (mode == kListInfo) {
-        setWindowTitle(QStringLiteral("リスト情報"));
+        setWindowTitle(tr("リスト情報"));
         info_->setText(dialogs::Q(ListInfoText(songCount, totalSeconds, totalKilobytes)));
     } else {
-        setWindowTitle(QStringLiteral("曲情報書式一覧"));
-        info_->setText(QString::fromUtf8(kFormatListText));
+        setWindowTitle(tr("曲情報書式一覧"));
+        info_->setText(tr(kFormatListText));
     }
     // Fixed at the size of the chosen mode's content.
     setFixedSize(sizeHint().expandedTo(QSize(280, 0)));

@@ -24,6 +24,7 @@
 #include "dialogs/Favorites.h"
 #include "dialogs/GenreList.h"
 #include "dialogs/TagFieldWidgets.h"
+#include "dialogs/TagUpdateMessages.h"
 #include "mp3/Id3v1Writer.h"
 #include "mp3/Id3v2Writer.h"
 #include "mp3/Mp3Analyzer.h"
@@ -50,8 +51,8 @@ int LeadingTrack(const std::string& text) {
     return n;
 }
 
-QPushButton* Button(const char* text, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+QPushButton* Button(const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
     b->setAutoDefault(false);
     return b;
 }
@@ -62,12 +63,12 @@ CtagDlg::CtagDlg(TagEditorContext context, int32_t listIndex, bool continuous, i
     : QDialog(parent), ctx_(std::move(context)), continuousMode_(continuous), initialPage_(initialPage),
       listIndex_(listIndex) {
     dialogs::ApplyDialogFont(this);
-    setWindowTitle(QStringLiteral("ファイル情報"));
+    setWindowTitle(tr("ファイル情報"));
 
     tabs_ = new QTabWidget(this);
     v1_ = new Cv1tagDlg(focusedField, pageEnterMarker, tabs_);
     v2_ = new Cv2tagDlg(focusedField, pageEnterMarker, tabs_);
-    tabs_->addTab(v1_, QStringLiteral("INFO&&ID3v1"));
+    tabs_->addTab(v1_, tr("INFO&&ID3v1"));
     tabs_->addTab(v2_, QStringLiteral("ID3v2"));
 
     pathEdit_ = new QLineEdit(this);
@@ -75,21 +76,21 @@ CtagDlg::CtagDlg(TagEditorContext context, int32_t listIndex, bool continuous, i
     nameEdit_ = new QLineEdit(this);
     nameEdit_->installEventFilter(this);
     nameHold_ = new QCheckBox(this);
-    nameHold_->setToolTip(QStringLiteral("ファイル名を保持"));
-    autoTrack_ = new QCheckBox(QStringLiteral("自動Track"), this);
-    auto* add = Button("追加", this);
-    auto* clear = Button("クリア", this);
-    auto* nameInput = Button("ファイル名入力", this);
-    auto* addArtist = Button("アーティスト追加", this);
-    auto* update = Button("更新", this);
+    nameHold_->setToolTip(tr("ファイル名を保持"));
+    autoTrack_ = new QCheckBox(tr("自動Track"), this);
+    auto* add = Button(tr("追加"), this);
+    auto* clear = Button(tr("クリア"), this);
+    auto* nameInput = Button(tr("ファイル名入力"), this);
+    auto* addArtist = Button(tr("アーティスト追加"), this);
+    auto* update = Button(tr("更新"), this);
     update->setDefault(true);
-    auto* cancel = Button("キャンセル", this);
-    auto* revert = Button("元に戻す", this);
-    auto* v1ToV2 = Button("ID3v1→ID3v2", this);
-    auto* v2ToV1 = Button("ID3v2→ID3v1", this);
-    auto* clearHolds = Button("保持全解除", this);
-    prevButton_ = Button("<<", this);
-    nextButton_ = Button(">>", this);
+    auto* cancel = Button(dialogs::CancelText(), this);
+    auto* revert = Button(dialogs::RevertText(), this);
+    auto* v1ToV2 = Button(QStringLiteral("ID3v1→ID3v2"), this);
+    auto* v2ToV1 = Button(QStringLiteral("ID3v2→ID3v1"), this);
+    auto* clearHolds = Button(tr("保持全解除"), this);
+    prevButton_ = Button(QStringLiteral("<<"), this);
+    nextButton_ = Button(QStringLiteral(">>"), this);
 
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameHold_);
@@ -195,9 +196,7 @@ void CtagDlg::done(int r) {
 }
 
 void CtagDlg::SetCaption() {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "ID3タグ連続編集　%d/%d", positionInList_, ctx_.list.songCount());
-    setWindowTitle(QString::fromUtf8(buf));
+    setWindowTitle(tr("ID3タグ連続編集　%1/%2").arg(positionInList_).arg(ctx_.list.songCount()));
 }
 
 void CtagDlg::LoadGenreList() {
@@ -242,7 +241,7 @@ bool CtagDlg::LoadTagFile() {
     isCurrentSong_ = current >= 0 && current < ctx_.list.songCount() &&
                      ctx_.list.songPaths[static_cast<size_t>(current)] == path_;
     if (!FillFromRecord()) {
-        ctx_.messages.Show("ID3タグを読み込めませんでした", kTitleError, MsgIcon::Warning);
+        ctx_.messages.Show(S(tr("ID3タグを読み込めませんでした")), kTitleError, MsgIcon::Warning);
         return false;
     }
     v1_->ShowFileInfo(record_);
@@ -256,10 +255,10 @@ bool CtagDlg::LoadTagFile() {
     SelectTab(initialPage_ == 1 ? 1 : 0);
     pathEdit_->setCursorPosition(pathEdit_->text().size());
     if (record_.v2Version == 2)
-        ctx_.messages.Show("v2.2タグを読み込みました\n編集して更新すると、書き込みモードのID3v2タグに置き換えます（削除もできます）",
+        ctx_.messages.Show(S(tr("v2.2タグを読み込みました\n編集して更新すると、書き込みモードのID3v2タグに置き換えます（削除もできます）")),
                            kTitleConfirm, MsgIcon::Warning);
     if (record_.v2UnsupportedFlags == 1)
-        ctx_.messages.Show("未対応のフラグが設定されています\nID3v2タグの編集は行えません", kTitleError, MsgIcon::Warning);
+        ctx_.messages.Show(S(tr("未対応のフラグが設定されています\nID3v2タグの編集は行えません")), kTitleError, MsgIcon::Warning);
     return true;
 }
 
@@ -484,7 +483,7 @@ void CtagDlg::OnAddArtist() {
     const QString artist = currentPage_ == 2 ? v2_->artist->currentText() : v1_->artist->currentText();
     if (artist.isEmpty()) return;
     if (v1_->artist->findText(artist, Qt::MatchFixedString) >= 0) {
-        ctx_.messages.Show("すでにリストにあります", kTitleError, MsgIcon::Information);
+        ctx_.messages.Show(S(tr("すでにリストにあります")), kTitleError, MsgIcon::Information);
         return;
     }
     tagfields::InsertSorted(v1_->artist, artist);
@@ -492,10 +491,10 @@ void CtagDlg::OnAddArtist() {
     std::string content;
     for (int i = 0; i < v1_->artist->count(); ++i) content += S(v1_->artist->itemText(i)) + "\r\n";
     if (WriteFileAtomically(ctx_.dataFolder + "/artist.txt", content)) {
-        ctx_.messages.Show("リストに追加しました", kTitleDone, MsgIcon::Information);
+        ctx_.messages.Show(S(tr("リストに追加しました")), kTitleDone, MsgIcon::Information);
         v1_->artist->setCurrentIndex(v1_->artist->findText(artist, Qt::MatchExactly));
     } else {
-        ctx_.messages.Show("リストを更新できませんでした", kTitleError, MsgIcon::Information);
+        ctx_.messages.Show(S(tr("リストを更新できませんでした")), kTitleError, MsgIcon::Information);
     }
 }
 
@@ -651,7 +650,7 @@ private:
     uint8_t savedState_ = 0;
 };
 
-bool Confirm(MessageSink& messages, const char* text) {
+bool Confirm(MessageSink& messages, const std::string& text) {
     return messages.Show(text, kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
@@ -681,12 +680,12 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
     // ID3v2
     if (record_.hasV2 == 1 && !v2_->present->isChecked()) {
         // Deleting is possible whatever the tag's flags or version.
-        if (Confirm(ctx_.messages, "ID3v2タグを削除しますか？")) request.v2 = TagAction::Delete;
+        if (Confirm(ctx_.messages, S(tr("ID3v2タグを削除しますか？")))) request.v2 = TagAction::Delete;
     } else if (v2_->present->isChecked() && (record_.hasV2 == 0 || request.v2Changed != 0)) {
         request.v2 = TagAction::Write;
         if (record_.hasV2 == 1 && record_.v2Version == 2) {
-            if (Confirm(ctx_.messages, "v2.2タグを書き込みモードのID3v2タグに置き換えますか？\n"
-                                       "v2.2タグの画像などの他の情報は引き継がれません")) {
+            if (Confirm(ctx_.messages, S(tr("v2.2タグを書き込みモードのID3v2タグに置き換えますか？\n"
+                                            "v2.2タグの画像などの他の情報は引き継がれません")))) {
                 request.replaceV22 = true;
                 request.v2Changed = tagfields::kAllV2Fields;
             } else {
@@ -696,7 +695,7 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
     }
     // ID3v1 (no backup copy for it)
     if (record_.hasV1 == 1 && !v1_->present->isChecked()) {
-        if (Confirm(ctx_.messages, "ID3v1タグを削除しますか？")) request.v1 = TagAction::Delete;
+        if (Confirm(ctx_.messages, S(tr("ID3v1タグを削除しますか？")))) request.v1 = TagAction::Delete;
     } else if (v1_->present->isChecked() && (record_.hasV1 == 0 || request.v1Changed != 0)) {
         request.v1 = TagAction::Write;
     }
@@ -706,7 +705,7 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
         const std::string name = ExpandNameFormat(pattern);
         // A name that expands to nothing or holds a forbidden character is tried too, so
         // that its message is shown.
-        if ((name.empty() || RenamedPath(path_, name) != path_) && Confirm(ctx_.messages, kRenameConfirmMessage)) {
+        if ((name.empty() || RenamedPath(path_, name) != path_) && Confirm(ctx_.messages, RenameConfirmText().toStdString())) {
             request.rename = true;
             request.newName = name;
         }
@@ -715,31 +714,8 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
 }
 
 void CtagDlg::ShowUpdateResult(const tagupdate::TagUpdateRequest& request, const tagupdate::TagUpdateResult& result) {
-    if (result.v2Refusal != tagupdate::V2Refusal::None) {
-        ctx_.messages.Show(tagupdate::V2RefusalMessage(result.v2Refusal), kTitleError, MsgIcon::Warning);
-    } else if (result.v2Attempted && result.v2 != Id3v2WriteResult::Ok) {
-        ctx_.messages.Show(Id3v2WriteResultMessage(result.v2), kTitleError, MsgIcon::Warning);
-    } else if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
-        ctx_.messages.Show(warning, kTitleDone, MsgIcon::Information);
-    }
-    if (result.v1Attempted && result.v1 != Id3v1WriteResult::Ok) {
-        ctx_.messages.Show(request.v1 == tagupdate::TagAction::Delete ? kId3v1DeleteFailedMessage
-                                                                       : kId3v1WriteFailedMessage,
-                           kTitleError, MsgIcon::Warning);
-    }
-    if (S(nameEdit_->text()).empty()) {
-        ctx_.messages.Show(kRenameEmptyMessage, kTitleError, MsgIcon::Information);
-    } else if (result.renameAttempted) {
-        if (result.rename == RenameResult::Ok) {
-            ctx_.messages.Show(kRenameDoneMessage, kTitleDone, MsgIcon::Information);
-        } else {
-            ctx_.messages.Show(RenameResultMessage(result.rename), kTitleError, MsgIcon::Warning);
-        }
-    }
-    if (result.rereadFailed) {
-        ctx_.messages.Show("今回の編集でファイルが破損した可能性があります\nファイルを確認してください", kTitleError,
-                           MsgIcon::Information);
-    }
+    for (const ResultBox& box : TagUpdateBoxes(request, result, S(nameEdit_->text()).empty()))
+        ctx_.messages.Show(box.text.toStdString(), box.title, box.icon);
 }
 
 void CtagDlg::UpdateTags() {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -59,27 +60,35 @@ std::array<std::string, 7> FileInfoTexts(const CMp3Info& info) {
                   static_cast<unsigned long long>(tenth), static_cast<unsigned long long>(size));
     t[1] = Format("%lubytes", static_cast<unsigned long>(info.v2TagSize));
     if (info.v2TagSize == 0) {
-        t[2] = "なし";
+        t[2] = S(QCoreApplication::translate("Cv1tagDlg", "なし", "no ID3v2 tag"));
     } else {
         t[2] = info.v2Version == 4 ? "v2.4" : info.v2Version == 2 ? "v2.2" : "v2.3";
         if (info.v2Encoding == 1) t[2] += " (UTF-16)";
         else if (info.v2Encoding == 2) t[2] += " (UTF-8)";
     }
-    t[3] = Format("%u分%u秒 (%u秒)", info.lengthSeconds / 60, info.lengthSeconds % 60, info.lengthSeconds);
+    t[3] = S(QCoreApplication::translate("Cv1tagDlg", "%1分%2秒 (%3秒)")
+                 .arg(info.lengthSeconds / 60)
+                 .arg(info.lengthSeconds % 60)
+                 .arg(info.lengthSeconds));
     static const char* const kVersions[] = {"", "MPEG1  ", "MPEG2  ", "MPEG2.5  "};
-    static const char* const kModes[] = {"ステレオ", "ジョイントステレオ", "デュアルチャンネル", "モノラル"};
+    static const char* const kModes[] = {QT_TRANSLATE_NOOP("Cv1tagDlg", "ステレオ"),
+                                         QT_TRANSLATE_NOOP("Cv1tagDlg", "ジョイントステレオ"),
+                                         QT_TRANSLATE_NOOP("Cv1tagDlg", "デュアルチャンネル"),
+                                         QT_TRANSLATE_NOOP("Cv1tagDlg", "モノラル")};
     t[4] = info.mpegVersion <= 3 ? kVersions[info.mpegVersion] : "";
     t[4] += info.bitrate == CMp3Info::kVbrBitrate ? Format("VBR  %uHz  ", info.sampleRate)
                                                   : Format("%ukbps  %uHz  ", info.bitrate, info.sampleRate);
-    t[4] += info.channelMode <= 3 ? kModes[info.channelMode] : "";
-    t[5] = info.copyrightBit == 1 ? "あり" : "なし";
-    t[6] = info.originalBit == 1 ? "オリジナル" : "コピー";
+    if (info.channelMode <= 3) t[4] += S(QCoreApplication::translate("Cv1tagDlg", kModes[info.channelMode]));
+    t[5] = S(info.copyrightBit == 1 ? QCoreApplication::translate("Cv1tagDlg", "あり", "copyright bit")
+                                    : QCoreApplication::translate("Cv1tagDlg", "なし", "copyright bit"));
+    t[6] = S(info.originalBit == 1 ? QCoreApplication::translate("Cv1tagDlg", "オリジナル", "original bit")
+                                   : QCoreApplication::translate("Cv1tagDlg", "コピー", "original bit"));
     return t;
 }
 
 Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent) {
     filter_ = new tagfields::PageEventFilter(focusedField, pageEnterMarker, this);
-    present = new QCheckBox(QStringLiteral("有/無、削除"), this);
+    present = new QCheckBox(QCoreApplication::translate("TagFields", "有/無、削除"), this);
     track = new QLineEdit(this);
     track->setMaximumWidth(60);
     trackNote = new QLabel(this);
@@ -118,8 +127,10 @@ Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
 
     auto* fields = new QGridLayout;
     int row = 0;
-    auto addRow = [&](const char* label, QWidget* field, QCheckBox* holdBox) {
-        fields->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
+    // The field names both pages show are translated in one shared context.
+    auto label = [](const char* source) { return QCoreApplication::translate("TagFields", source); };
+    auto addRow = [&](const QString& text, QWidget* field, QCheckBox* holdBox) {
+        fields->addWidget(new QLabel(text, this), row, 0);
         fields->addWidget(field, row, 1);
         if (holdBox) fields->addWidget(holdBox, row, 2);
         ++row;
@@ -128,36 +139,38 @@ Cv1tagDlg::Cv1tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     auto* trackRow = new QHBoxLayout;
     trackRow->addWidget(track);
     trackRow->addWidget(trackNote, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Track"), this), row, 0);
+    fields->addWidget(new QLabel(label(QT_TRANSLATE_NOOP("TagFields", "Track")), this), row, 0);
     fields->addLayout(trackRow, row++, 1, 1, 2);
-    addRow("タイトル", title, hold[kHoldTitle]);
-    addRow("アーティスト", artist, hold[kHoldArtist]);
-    addRow("アルバム", album, hold[kHoldAlbum]);
-    addRow("リリース年", year, hold[kHoldYear]);
-    addRow("ジャンル", genre, hold[kHoldGenre]);
-    addRow("コメント", comment, hold[kHoldComment]);
+    addRow(label(QT_TRANSLATE_NOOP("TagFields", "タイトル")), title, hold[kHoldTitle]);
+    addRow(label(QT_TRANSLATE_NOOP("TagFields", "アーティスト")), artist, hold[kHoldArtist]);
+    addRow(label(QT_TRANSLATE_NOOP("TagFields", "アルバム")), album, hold[kHoldAlbum]);
+    addRow(label(QT_TRANSLATE_NOOP("TagFields", "リリース年")), year, hold[kHoldYear]);
+    addRow(label(QT_TRANSLATE_NOOP("TagFields", "ジャンル")), genre, hold[kHoldGenre]);
+    addRow(label(QT_TRANSLATE_NOOP("TagFields", "コメント")), comment, hold[kHoldComment]);
     fields->setRowStretch(row, 1);
     fields->setColumnStretch(1, 1);
 
-    auto* info = new QGroupBox(QStringLiteral("ファイル情報"), this);
+    auto* info = new QGroupBox(tr("ファイル情報"), this);
     auto* infoLayout = new QGridLayout(info);
     int infoRow = 0;
     const int valueWidth = WidestFileInfoText(info->fontMetrics());
-    auto addInfo = [&](const char* label, QLabel*& target, const char* initial) {
-        infoLayout->addWidget(new QLabel(QString::fromUtf8(label), info), infoRow, 0);
-        target = new QLabel(QString::fromUtf8(initial), info);
+    const auto initial = FileInfoTexts(CMp3Info{});
+    auto addInfo = [&](const QString& name, QLabel*& target) {
+        infoLayout->addWidget(new QLabel(name, info), infoRow, 0);
+        target = new QLabel(Q(initial[static_cast<size_t>(infoRow)]), info);
         // The width is fixed; the text never widens the panel.
         target->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         target->setMinimumWidth(valueWidth + 8);
         infoLayout->addWidget(target, infoRow++, 1);
     };
-    addInfo("ファイルサイズ", infoSize, "0.0MB (0byte)");
-    addInfo("ID3v2サイズ", infoTagSize, "0byte");
-    addInfo("ID3v2", infoVersion, "v2.3");
-    addInfo("演奏時間", infoLength, "0分0秒 (0秒)");
-    addInfo("形式", infoStream, "0kbps  0Hz");
-    addInfo("著作権", infoCopyright, "なし");
-    addInfo("オリジナル", infoOriginal, "オリジナル");
+    // In the order of FileInfoTexts.
+    addInfo(tr("ファイルサイズ"), infoSize);
+    addInfo(tr("ID3v2サイズ"), infoTagSize);
+    addInfo(QStringLiteral("ID3v2"), infoVersion);
+    addInfo(tr("演奏時間"), infoLength);
+    addInfo(tr("形式"), infoStream);
+    addInfo(tr("著作権"), infoCopyright);
+    addInfo(tr("オリジナル"), infoOriginal);
     infoLayout->setRowStretch(infoRow, 1);
     infoLayout->setColumnStretch(1, 1);
 
@@ -227,6 +240,6 @@ void Cv1tagDlg::SetTrack(int v) {
 }
 
 void Cv1tagDlg::ShowTrackCut(bool cut) {
-    trackNote->setText(cut ? QStringLiteral("ID3v1のTrackは255まで") : QString());
-    trackNote->setToolTip(cut ? QStringLiteral("255より大きい値は255にしました (ID3v2のTrackはそのまま)") : QString());
+    trackNote->setText(cut ? tr("ID3v1のTrackは255まで") : QString());
+    trackNote->setToolTip(cut ? tr("255より大きい値は255にしました (ID3v2のTrackはそのまま)") : QString());
 }

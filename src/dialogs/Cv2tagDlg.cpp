@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +19,9 @@ using dialogs::S;
 
 Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent) {
     filter_ = new tagfields::PageEventFilter(focusedField, pageEnterMarker, this);
-    present = new QCheckBox(QStringLiteral("有/無、削除"), this);
+    present = new QCheckBox(QCoreApplication::translate("TagFields", "有/無、削除"), this);
     writeMode = new QComboBox(this);
-    writeMode->setToolTip(QStringLiteral("新しくID3v2タグを作るときの形式"));
+    writeMode->setToolTip(tr("新しくID3v2タグを作るときの形式"));
     // Wide enough for the longest item ("v2.4(UTF-16)") whatever room the row has left.
     writeMode->setMinimumWidth(writeMode->fontMetrics().horizontalAdvance(QStringLiteral("v2.4(UTF-16)")) + 40);
     fileTag = new QLabel(this);
@@ -40,7 +41,7 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
         fileTag->setMinimumWidth(widest + 8);
         fileTag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    legacyNote = new QLabel(QString::fromUtf8(dialogs::kLegacyWriteModeNote), this);
+    legacyNote = new QLabel(dialogs::Tr(dialogs::kLegacyWriteModeNote), this);
     track = new QLineEdit(this);
     track->setMaximumWidth(60);
     title = new QLineEdit(this);
@@ -70,8 +71,10 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     for (QCheckBox* h : hold) filter_->Watch(h, -1);
 
     auto* grid = new QGridLayout(this);
-    auto place = [&](int row, int col, const char* label, QWidget* field, QCheckBox* holdBox) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), this), row, col);
+    // The field names both pages show are translated in one shared context.
+    auto label = [](const char* source) { return QCoreApplication::translate("TagFields", source); };
+    auto place = [&](int row, int col, const QString& text, QWidget* field, QCheckBox* holdBox) {
+        grid->addWidget(new QLabel(text, this), row, col);
         grid->addWidget(field, row, col + 1);
         if (holdBox) grid->addWidget(holdBox, row, col + 2);
     };
@@ -81,20 +84,20 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     modeRow->addWidget(writeMode);
     modeRow->addWidget(legacyNote);
     grid->addLayout(modeRow, 0, 2, 1, 4);
-    place(1, 0, "Track", track, nullptr);
-    place(2, 0, "タイトル", title, hold[kHoldTitle]);
-    place(3, 0, "アーティスト", artist, hold[kHoldArtist]);
-    place(4, 0, "アルバム", album, hold[kHoldAlbum]);
-    place(5, 0, "リリース年", year, hold[kHoldYear]);
-    place(6, 0, "ジャンル", genre, hold[kHoldGenre]);
-    grid->addWidget(new QLabel(QStringLiteral("コメント"), this), 7, 0, Qt::AlignTop);
+    place(1, 0, label(QT_TRANSLATE_NOOP("TagFields", "Track")), track, nullptr);
+    place(2, 0, label(QT_TRANSLATE_NOOP("TagFields", "タイトル")), title, hold[kHoldTitle]);
+    place(3, 0, label(QT_TRANSLATE_NOOP("TagFields", "アーティスト")), artist, hold[kHoldArtist]);
+    place(4, 0, label(QT_TRANSLATE_NOOP("TagFields", "アルバム")), album, hold[kHoldAlbum]);
+    place(5, 0, label(QT_TRANSLATE_NOOP("TagFields", "リリース年")), year, hold[kHoldYear]);
+    place(6, 0, label(QT_TRANSLATE_NOOP("TagFields", "ジャンル")), genre, hold[kHoldGenre]);
+    grid->addWidget(new QLabel(label(QT_TRANSLATE_NOOP("TagFields", "コメント")), this), 7, 0, Qt::AlignTop);
     grid->addWidget(comment, 7, 1, 1, 4);
     grid->addWidget(hold[kHoldComment], 7, 5, Qt::AlignTop);
-    place(1, 3, "作曲", composer, hold[kHoldComposer]);
-    place(2, 3, "Orig.ｱｰﾃｨｽﾄ", origArtist, hold[kHoldOrigArtist]);
-    place(3, 3, "著作権", copyright, hold[kHoldCopyright]);
-    place(4, 3, "URL", url, hold[kHoldUrl]);
-    place(5, 3, "エンコードした人or企業", encodedBy, hold[kHoldEncodedBy]);
+    place(1, 3, tr("作曲"), composer, hold[kHoldComposer]);
+    place(2, 3, tr("Orig.ｱｰﾃｨｽﾄ"), origArtist, hold[kHoldOrigArtist]);
+    place(3, 3, tr("著作権"), copyright, hold[kHoldCopyright]);
+    place(4, 3, tr("URL"), url, hold[kHoldUrl]);
+    place(5, 3, tr("エンコードした人or企業"), encodedBy, hold[kHoldEncodedBy]);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(8, 1);
@@ -125,11 +128,14 @@ void Cv2tagDlg::SetPresent(int state) {
 }
 
 std::string FileTagText(const CMp3Info& info) {
-    if (info.hasV2 != 1 || info.v2Version == 0) return "このファイル: ID3v2タグなし";
-    std::string text = "このファイル: ID3v2." + std::to_string(info.v2Version);
-    if (info.v2Version == 2) return text;  // read-only: its encoding does not matter here
+    if (info.hasV2 != 1 || info.v2Version == 0)
+        return S(QCoreApplication::translate("Cv2tagDlg", "このファイル: ID3v2タグなし"));
+    // The form is a format name in every language: "ID3v2.4 UTF-8".
+    std::string form = "ID3v2." + std::to_string(info.v2Version);
     static const char* const kEncodings[] = {" CP932", " UTF-16", " UTF-8"};
-    return text + (info.v2Encoding <= 2 ? kEncodings[info.v2Encoding] : "");
+    // A v2.2 tag is read-only: its encoding does not matter here.
+    if (info.v2Version != 2 && info.v2Encoding <= 2) form += kEncodings[info.v2Encoding];
+    return S(QCoreApplication::translate("Cv2tagDlg", "このファイル: %1").arg(Q(form)));
 }
 
 void Cv2tagDlg::ShowFileTag(const CMp3Info& info) { fileTag->setText(Q(FileTagText(info))); }

@@ -28,14 +28,20 @@ void FixDialogSize(QDialog* dialog, const QSize& atLeast) {
     dialog->setFixedSize(dialog->sizeHint().expandedTo(atLeast));
 }
 
+QString Tr(const char* source) { return QCoreApplication::translate("Dialogs", source); }
+
+QString OkText() { return QCoreApplication::translate("Dialogs", "OK"); }
+QString CancelText() { return QCoreApplication::translate("Dialogs", "キャンセル"); }
+QString RevertText() { return QCoreApplication::translate("Dialogs", "元に戻す"); }
+
 namespace {
 
-// Qt's own file dialog (the check box needs its widgets), with Japanese labels.
+// Qt's own file dialog (the check box needs its widgets), with our own labels.
 void PrepareChooser(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    dialog.setLabelText(QFileDialog::LookIn, QCoreApplication::translate("Dialogs", "場所:"));
+    dialog.setLabelText(QFileDialog::FileType, QCoreApplication::translate("Dialogs", "ファイルの種類:"));
+    dialog.setLabelText(QFileDialog::Reject, CancelText());
 }
 
 }  // namespace
@@ -45,11 +51,11 @@ QString ChooseFolder(QWidget* parent, const QString& title, bool* includeSubfold
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     PrepareChooser(dialog);
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("フォルダ:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("選択"));
+    dialog.setLabelText(QFileDialog::FileName, QCoreApplication::translate("Dialogs", "フォルダ:"));
+    dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Dialogs", "選択"));
     QCheckBox* box = nullptr;
     if (includeSubfolders) {
-        box = new QCheckBox(QStringLiteral("サブフォルダも含む"), &dialog);
+        box = new QCheckBox(QCoreApplication::translate("Dialogs", "サブフォルダも含む"), &dialog);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
     }
@@ -62,8 +68,8 @@ QString ChooseExistingFile(QWidget* parent, const QString& title, const QString&
     QFileDialog dialog(parent, title, QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     PrepareChooser(dialog);
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("開く"));
+    dialog.setLabelText(QFileDialog::FileName, QCoreApplication::translate("Dialogs", "ファイル名:"));
+    dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Dialogs", "開く"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

@@ -1,5 +1,6 @@
 #include "dialogs/FileAssociation.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdlib>
@@ -14,6 +15,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A message of this file in the user's language (UTF-8 for the message sink).
+std::string Text(const char* source) {
+    return QCoreApplication::translate("FileAssociation", source).toStdString();
+}
+
 
 constexpr const char* kSection = "[Default Applications]";
 
@@ -244,7 +251,7 @@ bool FileAssociation::UnassociateExtension(const std::string& extension, Message
         const std::optional<std::string> restored =
             backup == "not" ? std::nullopt : std::optional<std::string>(backup);
         if (!WriteFileAtomically(MimeAppsFile(), SetDefaultApplication(*text, mime, restored))) {
-            messages.Show("削除エラー", kTitleConfirm, MsgIcon::Information);
+            messages.Show(Text(QT_TRANSLATE_NOOP("FileAssociation", "削除エラー")), kTitleConfirm, MsgIcon::Information);
             return false;
         }
     }
@@ -263,7 +270,7 @@ void FileAssociation::ApplyAssociation(bool mp3Checked, bool m3uChecked, uint8_t
     // failure below leaves no type taken over through the desktop database.
     const bool wasAssociated = mp3Associated == 1 || m3uAssociated == 1;
     if (!wasAssociated && !CreateProgId(false, false)) {
-        messages.Show("関連付けに失敗しました", kTitleError, MsgIcon::Warning);
+        messages.Show(Text(QT_TRANSLATE_NOOP("FileAssociation", "関連付けに失敗しました")), kTitleError, MsgIcon::Warning);
         return;
     }
     struct Step {
@@ -274,33 +281,35 @@ void FileAssociation::ApplyAssociation(bool mp3Checked, bool m3uChecked, uint8_t
         const char* removed;
     };
     const Step steps[] = {
-        {mp3Checked, mp3Associated, ".mp3", "mp3を関連付けしました", "mp3の関連付けを解除しました"},
-        {m3uChecked, m3uAssociated, ".m3u", "m3uを関連付けしました", "m3uの関連付けを削除しました"},
+        {mp3Checked, mp3Associated, ".mp3", QT_TRANSLATE_NOOP("FileAssociation", "mp3を関連付けしました"),
+         QT_TRANSLATE_NOOP("FileAssociation", "mp3の関連付けを解除しました")},
+        {m3uChecked, m3uAssociated, ".m3u", QT_TRANSLATE_NOOP("FileAssociation", "m3uを関連付けしました"),
+         QT_TRANSLATE_NOOP("FileAssociation", "m3uの関連付けを削除しました")},
     };
     for (const Step& s : steps) {
         if (s.checked == (s.flag == 1)) continue;
         if (s.checked) {
             if (!AssociateExtension(s.extension)) {
-                messages.Show("関連付けに失敗しました", kTitleError, MsgIcon::Warning);
+                messages.Show(Text(QT_TRANSLATE_NOOP("FileAssociation", "関連付けに失敗しました")), kTitleError, MsgIcon::Warning);
                 break;
             }
             s.flag = 1;
-            messages.Show(s.associated, kTitleConfirm, MsgIcon::Information);
+            messages.Show(Text(s.associated), kTitleConfirm, MsgIcon::Information);
         } else {
             if (!UnassociateExtension(s.extension, messages)) {
-                messages.Show("関連付け解除に失敗しました", kTitleError, MsgIcon::Warning);
+                messages.Show(Text(QT_TRANSLATE_NOOP("FileAssociation", "関連付け解除に失敗しました")), kTitleError, MsgIcon::Warning);
                 break;
             }
             s.flag = 0;
-            messages.Show(s.removed, kTitleConfirm, MsgIcon::Information);
+            messages.Show(Text(s.removed), kTitleConfirm, MsgIcon::Information);
         }
     }
     // The entry follows the flags as they ended, also after a failed step.
     if (mp3Associated == 1 || m3uAssociated == 1) {
         if (!CreateProgId(mp3Associated == 1, m3uAssociated == 1))
-            messages.Show("関連付けに失敗しました", kTitleError, MsgIcon::Warning);
+            messages.Show(Text(QT_TRANSLATE_NOOP("FileAssociation", "関連付けに失敗しました")), kTitleError, MsgIcon::Warning);
     } else if (!DeleteProgId()) {
-        messages.Show("関連付け解除に失敗しました", kTitleError, MsgIcon::Warning);
+        messages.Show(Text(QT_TRANSLATE_NOOP("FileAssociation", "関連付け解除に失敗しました")), kTitleError, MsgIcon::Warning);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/GenreList.h"
 
+#include <QCoreApplication>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -62,7 +63,9 @@ std::string SkippedGenreLinesMessage(const GenreList& list) {
     if (list.skippedLines.empty()) return {};
     std::string numbers;
     for (int n : list.skippedLines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
-    return "genre.txt の " + numbers + " 行目は「表示名/コード」の形ではないため読み飛ばしました";
+    return QCoreApplication::translate("GenreList", "genre.txt の %1 行目は「表示名/コード」の形ではないため読み飛ばしました")
+        .arg(QString::fromStdString(numbers))
+        .toStdString();
 }
 
 GenreList LoadGenreFile(const std::string& dataFolder) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,7 +61,7 @@ QValidator::State V1TrackValidator::validate(QString& input, int& pos) const {
 
 QCheckBox* NewHoldBox(QWidget* parent) {
     auto* box = new QCheckBox(QStringLiteral("."), parent);
-    box->setToolTip(QStringLiteral("保持"));
+    box->setToolTip(QCoreApplication::translate("TagFields", "保持"));
     return box;
 }
 

@@ -49,6 +49,7 @@ const KeyInfo kKeys[] = {
     {"main", "unsync", Kind::Flag, 0, nullptr, 0, REDOZ_FIELD(unsync)},
     {"main", "legacy", Kind::Byte, 0, nullptr, 0, REDOZ_FIELD(legacy)},
     {"main", "language", Kind::Byte, 0, nullptr, 0, REDOZ_FIELD(language)},
+    {"main", "notify", Kind::Flag, 0, nullptr, 0, REDOZ_FIELD(notify)},
     {"hotkey", "set", Kind::Flag, 0, nullptr, 0, REDOZ_FIELD(hotkey.set)},
     {"hotkey", "play", Kind::Hotkey, 0, nullptr, 0, REDOZ_FIELD(hotkey.play)},
     {"hotkey", "stop", Kind::Hotkey, 0, nullptr, 0, REDOZ_FIELD(hotkey.stop)},

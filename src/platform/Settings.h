@@ -73,6 +73,8 @@ struct Settings {
     // The language of the windows and messages: 0 follows the desktop locale, 1 Japanese,
     // 2 English. Read once at start-up; a change applies at the next start.
     uint8_t language = 0;
+    // 1: tell the desktop (a notification) which song starts.
+    uint8_t notify = 0;
     std::string skin = kDefaultSkinName;  // buffer 2000
     // section "hotkey"
     HotkeySettings hotkey;

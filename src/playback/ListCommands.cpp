@@ -7,11 +7,6 @@
 #include "songlist/MessageSink.h"
 #include "songlist/SongList.h"
 
-namespace {
-constexpr const char* kMsgCannotDelete = "ファイル情報を取得できなかったので削除できません";
-constexpr const char* kMsgNothingLoaded = "1曲も読み込めませんでした";
-}  // namespace
-
 int32_t ListCommands::SelectionRow(const ListViewport& viewport, int32_t listCursor) {
     if (listCursor >= viewport.top && listCursor < viewport.top + viewport.visibleLines)
         return listCursor - viewport.top;
@@ -62,8 +57,6 @@ void ListCommands::DeleteCurrent(ListViewport& viewport, int32_t s) {
         c_.StopAndClose();
         c_.playState = PlaybackController::kNoSong;
         viewport.top = 0;
-        c_.view().RefreshPlayer();
-        c_.view().RefreshList(true);
         return;
     }
 
@@ -75,6 +68,7 @@ void ListCommands::DeleteCurrent(ListViewport& viewport, int32_t s) {
             const int32_t first = c_.ShuffleEntry(0);
             if (c_.PlayIndex(first) == 0) {
                 if (previousState != PlaybackController::kPlaying) c_.StopPlayback();
+                c_.NotifyListChanged(ListChange::Removed);
                 return;
             }
             list.currentIndex = first;
@@ -89,6 +83,8 @@ void ListCommands::DeleteCurrent(ListViewport& viewport, int32_t s) {
     if (!startedOver) c_.failedTries = 0;
     c_.NextSong();
     if (previousState != PlaybackController::kPlaying) c_.StopPlayback();
+    // The list may have been emptied by an advance that found nothing playable.
+    if (c_.list().songCount() > 0) c_.NotifyListChanged(ListChange::Removed);
 }
 
 void ListCommands::DeleteOther(ListViewport& viewport, int32_t s) {
@@ -96,7 +92,7 @@ void ListCommands::DeleteOther(ListViewport& viewport, int32_t s) {
     const int32_t v = viewport.visibleLines;
     CMp3Info record;
     if (list.Analyze(list.songPaths[static_cast<size_t>(s)], record) != AnalyzeResult::Ok) {
-        c_.messages().Show(kMsgCannotDelete, kTitleError, MsgIcon::Warning, MsgButtons::Ok);
+        c_.messages().Notify({NoticeId::CannotDelete});
         return;
     }
     const int32_t countBefore = list.songCount();
@@ -111,7 +107,7 @@ void ListCommands::DeleteOther(ListViewport& viewport, int32_t s) {
     }
     viewport.top = std::max(viewport.top, 0);
     if (list.listCursor < list.currentIndex) list.currentIndex -= 1;
-    c_.view().RefreshList(true);
+    c_.NotifyListChanged(ListChange::Removed);
 }
 
 void ListCommands::DeleteAll(ListViewport& viewport) {
@@ -133,7 +129,6 @@ void ListCommands::Refresh(ListViewport& viewport) {
 
     list.Clear();
     viewport.top = 0;
-    c_.view().ResetListDisplay();
 
     int32_t orderCount = oldCount;  // songs the shuffle order still holds
     for (int32_t j = 0; j < oldCount; ++j) {
@@ -162,15 +157,12 @@ void ListCommands::Refresh(ListViewport& viewport) {
         list.listCursor = std::clamp(newCursor, -1, n - 1);
         list.currentIndex = std::clamp(newCurrent, -1, n - 1);
         viewport.top = TopForIndex(viewport.top, viewport.visibleLines, n, list.listCursor);
-        c_.view().RefreshList(true);
+        c_.NotifyListChanged(ListChange::Reloaded);
         return;
     }
     list.listCursor = -1;
     list.currentIndex = -1;
-    c_.messages().Show(kMsgNothingLoaded, kTitleError, MsgIcon::Warning, MsgButtons::Ok);
+    c_.messages().Notify({NoticeId::NothingLoaded});
     if (c_.playState != PlaybackController::kNoSong) c_.StopAndClose();
     c_.ClearSongList();
-    c_.view().RefreshList(true);
-    c_.playState = PlaybackController::kNoSong;
-    c_.view().RefreshPlayer();
 }

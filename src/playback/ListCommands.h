@@ -21,7 +21,8 @@ public:
     void DeleteSelected(ListViewport& viewport);
     // "リストからすべて削除".
     void DeleteAll(ListViewport& viewport);
-    // "リストの更新": analyses every file again; unreadable files leave the list.
+    // "リストの更新": analyses every file again; unreadable files leave the list. The list
+    // window resets its display state (drags, selection row, thumb) before calling it.
     void Refresh(ListViewport& viewport);
 
 private:

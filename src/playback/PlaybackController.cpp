@@ -17,15 +17,6 @@
 
 namespace {
 
-constexpr const char* kMsgStopFailed = "停止に失敗しました";
-constexpr const char* kMsgPauseFailed = "一時停止に失敗しました";
-constexpr const char* kMsgPlayFailed = "再生に失敗しました";
-constexpr const char* kMsgSeekFailed = "位置移動に失敗しました";
-constexpr const char* kMsgPositionFailed = "再生時間取得に失敗しました";
-constexpr const char* kMsgRestoreFailed = "再生復帰に失敗しました";
-constexpr const char* kMsgOpenFailed = "再生できませんでした";
-constexpr const char* kMsgNothingPlayable = "1曲も読み込めませんでした";
-
 // Decimal conversion that skips leading blanks, takes one sign and stops at the first
 // non-digit; saturates instead of overflowing.
 int64_t LeadingInteger(std::string_view s) {
@@ -98,8 +89,6 @@ void PlaybackController::SetEngine(std::unique_ptr<PlaybackEngine> engine) {
     engine_ = engine ? std::move(engine) : std::make_unique<PlaybackEngine>();
 }
 
-void PlaybackController::SetView(PlaybackView* view) { view_ = view ? view : &defaultView_; }
-
 void PlaybackController::SetTimer(PlaybackTimer* timer) { timer_ = timer; }
 
 void PlaybackController::SetRandomSource(RandomSource source) {
@@ -110,9 +99,27 @@ void PlaybackController::SetAnalyzer(Analyzer analyzer) { analyzer_ = std::move(
 
 void PlaybackController::SetV1Genre(uint8_t v1genre) { list_.v1genre = v1genre; }
 
-void PlaybackController::ShowError(const char* text) {
-    messages_.Show(text, kTitleError, MsgIcon::Warning, MsgButtons::Ok);
+void PlaybackController::Announce(PlaybackEvent::Kind kind) { events_.Emit(PlaybackEvent{kind}); }
+
+void PlaybackController::AnnounceState() {
+    PlaybackEvent event{PlaybackEvent::Kind::StateChanged};
+    event.state = playState;
+    events_.Emit(event);
 }
+
+void PlaybackController::AnnouncePosition(bool seeked) {
+    PlaybackEvent event{PlaybackEvent::Kind::PositionChanged};
+    event.seeked = seeked;
+    events_.Emit(event);
+}
+
+void PlaybackController::NotifyListChanged(ListChange change) {
+    PlaybackEvent event{PlaybackEvent::Kind::ListChanged};
+    event.list = change;
+    events_.Emit(event);
+}
+
+void PlaybackController::ShowError(NoticeId error) { messages_.Notify({error}); }
 
 void PlaybackController::StartTimer() {
     if (timerRunning) return;
@@ -155,7 +162,7 @@ int PlaybackController::PlayIndex(int32_t index) {
     currentInfo_ = record;
 
     if (!valid || engine_->Open(path) != 0) {
-        ShowError(kMsgOpenFailed);
+        ShowError(NoticeId::OpenFailed);
         return 1;
     }
     list_.currentIndex = index;
@@ -193,13 +200,11 @@ void PlaybackController::Play() {
     engine_->Stop();
     playState = kPlaying;
     positionSeconds = 0;
-    view_->ResetTextScroll();
-    view_->RefreshPlayer();
-    view_->ShowCurrentInList();
-    view_->UpdateTitleText(kPlaying);
+    Announce(PlaybackEvent::Kind::SongStarted);
+    AnnounceState();
     const uint64_t startMs = currentInfo_.infoFrame320 == 1 ? kInfoFrame320StartMs : 0;
     if (engine_->PlayFrom(startMs) != 0) {
-        ShowError(kMsgPlayFailed);
+        ShowError(NoticeId::PlayFailed);
         return;
     }
     StartTimer();
@@ -208,36 +213,33 @@ void PlaybackController::Play() {
 void PlaybackController::StopPlayback() {
     if (songCount() == 0 || playState == kNoSong) return;
     if (engine_->Stop() != 0) {
-        ShowError(kMsgStopFailed);
+        ShowError(NoticeId::StopFailed);
         return;
     }
-    view_->ResetTextScroll();
     KillTimer();
     playState = kStopped;
     positionSeconds = 0;
-    view_->UpdateTitleText(kStopped);
-    view_->RefreshPlayer();
+    AnnounceState();
 }
 
 void PlaybackController::PauseToggle() {
     if (songCount() == 0 || playState == kNoSong) return;
     if (playState == kPlaying) {
         if (engine_->Pause() != 0) {
-            ShowError(kMsgPauseFailed);
+            ShowError(NoticeId::PauseFailed);
             return;
         }
         playState = kPaused;
     } else if (playState == kPaused) {
         if (engine_->Resume() != 0) {
-            ShowError(kMsgPlayFailed);
+            ShowError(NoticeId::PlayFailed);
             return;
         }
         playState = kPlaying;
     } else {
         return;
     }
-    view_->UpdateTitleText(playState);
-    view_->RefreshPlayer();
+    AnnounceState();
 }
 
 void PlaybackController::SeekTo(int32_t seconds) {
@@ -246,9 +248,9 @@ void PlaybackController::SeekTo(int32_t seconds) {
     engine_->Stop();
     playState = kPlaying;
     positionSeconds = seconds;
-    view_->RefreshPlayer();
+    AnnouncePosition(true);
     if (engine_->PlayFrom(static_cast<uint64_t>(std::max(seconds, 0)) * 1000) != 0) {
-        ShowError(kMsgSeekFailed);
+        ShowError(NoticeId::SeekFailed);
         return;
     }
     // Playing again needs the tick that notices the end of the song.
@@ -275,7 +277,7 @@ int32_t PlaybackController::LocateInShuffle() const {
 bool PlaybackController::CountAttempt() {
     ++failedTries;
     if (failedTries <= songCount()) return true;
-    ShowError(kMsgNothingPlayable);
+    ShowError(NoticeId::NothingLoaded);
     DeleteAll();
     return false;
 }
@@ -316,7 +318,7 @@ void PlaybackController::NextSong() {
             continue;
         }
         // The last song was current: back to the top of the list.
-        view_->ScrollListToTop();
+        Announce(PlaybackEvent::Kind::WrappedToStart);
         list_.currentIndex = 0;
         if (PlayIndex(0) == 1) NextSong();
         if (repeatMode != kRepeatAll) StopPlayback();
@@ -375,7 +377,7 @@ void PlaybackController::PlaybackTick() {
     if (playState != kPlaying) return;
     if (p != positionSeconds) {
         positionSeconds = p;
-        view_->RefreshPlayer();
+        AnnouncePosition(false);
     }
     if (engine_->HasEnded() == 1) {
         StopPlayback();
@@ -387,36 +389,35 @@ void PlaybackController::PlaybackTick() {
         }
         return;
     }
-    view_->ScrollTextStep();
+    Announce(PlaybackEvent::Kind::Tick);
 }
 
 void PlaybackController::ToggleShuffle() {
     if (shuffleOn == 1) {
         shuffleOn = 0;
-        view_->RefreshPlayer();
+        Announce(PlaybackEvent::Kind::ShuffleChanged);
         return;
     }
     shuffleOn = 1;
-    if (songCount() == 0) return;
-    BuildShuffleOrder(playState == kPlaying || playState == kPaused ? 1 : 0);
-    view_->RefreshPlayer();
+    if (songCount() > 0) BuildShuffleOrder(playState == kPlaying || playState == kPaused ? 1 : 0);
+    Announce(PlaybackEvent::Kind::ShuffleChanged);
 }
 
 void PlaybackController::CycleRepeat() {
     repeatMode = repeatMode == kRepeatOff ? kRepeatOne
                  : repeatMode == kRepeatOne ? kRepeatAll
                                             : kRepeatOff;
-    view_->RefreshPlayer();
+    Announce(PlaybackEvent::Kind::RepeatChanged);
 }
 
 void PlaybackController::ToggleRepeatOne() {
     repeatMode = repeatMode == kRepeatOne ? kRepeatOff : kRepeatOne;
-    view_->RefreshPlayer();
+    Announce(PlaybackEvent::Kind::RepeatChanged);
 }
 
 void PlaybackController::ToggleRepeatAll() {
     repeatMode = repeatMode == kRepeatAll ? kRepeatOff : kRepeatAll;
-    view_->RefreshPlayer();
+    Announce(PlaybackEvent::Kind::RepeatChanged);
 }
 
 void PlaybackController::BuildShuffleOrder(int mode) {
@@ -433,7 +434,7 @@ void PlaybackController::BuildShuffleOrder(int mode) {
 uint64_t PlaybackController::SavePlayback() {
     const int32_t p = engine_->GetPositionSeconds();
     if (p == -1) {
-        ShowError(kMsgPositionFailed);
+        ShowError(NoticeId::PositionFailed);
         return 0;
     }
     return static_cast<uint64_t>(std::max(p, 0)) * 1000;
@@ -447,9 +448,9 @@ void PlaybackController::RestorePlayback(uint64_t positionMs, uint8_t previousSt
     }
     playState = kPlaying;
     positionSeconds = static_cast<int32_t>(positionMs / 1000);
-    view_->RefreshPlayer();
+    AnnouncePosition(true);
     if (engine_->PlayFrom(positionMs) != 0) {
-        ShowError(kMsgRestoreFailed);
+        ShowError(NoticeId::RestoreFailed);
         return;
     }
     StartTimer();
@@ -471,9 +472,9 @@ void PlaybackController::AfterAdd(int mode) {
             PlayOrSkip(0);
         } else if (mode == 2) {
             PlayOrSkip(std::clamp(list_.firstNewIndex, 0, n - 1));
-        } else {
-            view_->RefreshList(false);
         }
+        // Announced after any song has started, so a list drawn for it shows the final state.
+        NotifyListChanged(ListChange::Added);
         return;
     }
     if (mode == 0) {
@@ -491,26 +492,23 @@ void PlaybackController::AfterAdd(int mode) {
         PlayOrSkip(target);
     } else {
         if (n > 0) BuildShuffleOrder(2);
-        view_->RefreshList(false);
     }
+    NotifyListChanged(ListChange::Added);
 }
 
 void PlaybackController::ClearSongList() {
     list_.Clear();
-    view_->ResetListDisplay();
     playState = kNoSong;
     shufflePos = 0;
     shuffleOrder.clear();
     KillTimer();
+    NotifyListChanged(ListChange::Cleared);
 }
 
 void PlaybackController::DeleteAll() {
     if (songCount() < 1) return;
     if (playState != kNoSong) StopAndClose();
     ClearSongList();
-    view_->RefreshList(true);
-    playState = kNoSong;
-    view_->RefreshPlayer();
 }
 
 void PlaybackController::RemoveFromShuffle(int32_t index, int32_t countBefore) {

@@ -4,9 +4,10 @@
 // engine, advances in list or shuffle order, repeats one song or the whole list, notices
 // the end of a song on a 200 ms tick, and skips songs that cannot be opened.
 //
-// It is free of any window code: the windows implement PlaybackView (redraw requests) and
-// PlaybackTimer (the 200 ms tick, which calls PlaybackTick), and every message box goes
-// through MessageSink.
+// It is free of any window code: it announces what happened through PlaybackEvents, which
+// any number of listeners subscribe to (the two skinned windows, the desktop media
+// service); a window implements PlaybackTimer (the 200 ms tick, which calls PlaybackTick),
+// and every message box goes through MessageSink.
 //
 // Ownership: the controller owns the engine. The song list and the open song's record
 // (`currentInfo`) belong to the application object; the controller holds references to
@@ -21,35 +22,10 @@
 
 #include "mp3/CMp3Info.h"
 #include "playback/PlaybackEngine.h"
+#include "playback/PlaybackEvents.h"
+#include "songlist/MessageSink.h"
 
 class SongList;
-class MessageSink;
-
-// Redraw requests of the two skinned windows. Every method has an empty default so that a
-// window implements only what it shows; tests record the calls.
-class PlaybackView {
-public:
-    virtual ~PlaybackView() = default;
-    // Player window: redraw the back surface from the player state.
-    virtual void RefreshPlayer() {}
-    // Player window title and tray tip: 0 stopped, 1 playing, 2 paused, other values no song.
-    virtual void UpdateTitleText(uint8_t state) { (void)state; }
-    // Player window: both info-line scroll offsets back to 40 and both fits flags to 0
-    // (done whenever playback starts or stops).
-    virtual void ResetTextScroll() {}
-    // Player window: one step of the scrolling info lines (offsets - 5, redraw when a line
-    // does not fit). Called on ticks while playing.
-    virtual void ScrollTextStep() {}
-    // List window: bring `currentIndex` into view (top = TopForIndex(currentIndex)) and redraw.
-    virtual void ShowCurrentInList() {}
-    // List window: scroll to the first line (top = 0).
-    virtual void ScrollListToTop() {}
-    // List window: redraw; `force` draws the scroll thumb at its computed place.
-    virtual void RefreshList(bool force) { (void)force; }
-    // List window: reset the display state after the list was emptied (top 0, selection row
-    // -1, thumb cache -1, drags and button repeat off).
-    virtual void ResetListDisplay() {}
-};
 
 // The player window's periodic timer. While started, the window calls
 // PlaybackController::PlaybackTick every period on the user-interface thread.
@@ -96,7 +72,6 @@ public:
     // --- wiring -------------------------------------------------------------------------
     void SetEngine(std::unique_ptr<PlaybackEngine> engine);
     PlaybackEngine* engine() const { return engine_.get(); }
-    void SetView(PlaybackView* view);    // nullptr: no redraws
     void SetTimer(PlaybackTimer* timer);  // nullptr: the tick is only flagged (timerRunning)
     // Replaces the time-seeded generator (seeded again at every BuildShuffleOrder).
     void SetRandomSource(RandomSource source);
@@ -108,7 +83,9 @@ public:
     SongList& list() { return list_; }
     CMp3Info& currentInfo() { return currentInfo_; }
     MessageSink& messages() { return messages_; }
-    PlaybackView& view() { return *view_; }
+    PlaybackEvents& events() { return events_; }
+    // For list changes made outside the controller (the list window's sorts and moves).
+    void NotifyListChanged(ListChange change);
 
     // --- player state (read by the windows) -----------------------------------------------
     uint8_t playState = kNoSong;
@@ -163,7 +140,10 @@ public:
     int32_t songCount() const;
 
 private:
-    void ShowError(const char* text);
+    void ShowError(NoticeId error);
+    void Announce(PlaybackEvent::Kind kind);
+    void AnnounceState();
+    void AnnouncePosition(bool seeked);
     void KillTimer();
     void StartTimer();
     void EnsureShuffleOrder();
@@ -180,8 +160,7 @@ private:
     CMp3Info& currentInfo_;
     MessageSink& messages_;
     std::unique_ptr<PlaybackEngine> engine_;
-    PlaybackView defaultView_;
-    PlaybackView* view_ = &defaultView_;
+    PlaybackEvents events_;
     PlaybackTimer* timer_ = nullptr;
     RandomSource injectedRandom_;
     RandomSource seededRandom_;

@@ -21,28 +21,26 @@
 #include "songlist/M3uPathUri.h"
 #include "ui/CPlaylistView.h"
 #include "ui/CommandIds.h"
+#include "ui/Commands.h"
 #include "ui/ListwindowFrm.h"
 #include "ui/SkinPainting.h"
 
 namespace {
 
-struct MenuItem {
-    const char* text;  // nullptr: separator
-    int id;
-};
-
-QAction* AddItem(QMenu* menu, const char* text, int id) {
-    QAction* action = menu->addAction(QString::fromUtf8(text));
+// A menu item of the command table: its translated text and shortcut, the id as data.
+QAction* AddItem(QMenu* menu, int id) {
+    QAction* action = menu->addAction(MenuText(id));
     action->setData(id);
     return action;
 }
 
-void AddItems(QMenu* menu, std::initializer_list<MenuItem> items) {
-    for (const MenuItem& item : items) {
-        if (item.text == nullptr) {
+// Items by command id; 0 is a separator.
+void AddItems(QMenu* menu, std::initializer_list<int> ids) {
+    for (int id : ids) {
+        if (id == 0) {
             menu->addSeparator();
         } else {
-            AddItem(menu, item.text, item.id);
+            AddItem(menu, id);
         }
     }
 }
@@ -83,7 +81,7 @@ CPlayerView::CPlayerView(PlayerContext& context, QWidget* parent)
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     connect(&tickTimer_, &QTimer::timeout, this, [this] { ctx_.controller.PlaybackTick(); });
-    ctx_.controller.SetView(this);
+    eventsToken_ = ctx_.controller.events().Subscribe([this](const PlaybackEvent& e) { OnPlaybackEvent(e); });
     ctx_.controller.SetTimer(this);
     ctx_.songs.SetHost(this);
     chooseFiles = [this] { return DefaultChooseFiles(); };
@@ -92,7 +90,7 @@ CPlayerView::CPlayerView(PlayerContext& context, QWidget* parent)
 }
 
 CPlayerView::~CPlayerView() {
-    ctx_.controller.SetView(nullptr);
+    ctx_.controller.events().Unsubscribe(eventsToken_);
     ctx_.controller.SetTimer(nullptr);
     ctx_.songs.SetHost(nullptr);
     if (ctx_.playerView == this) ctx_.playerView = nullptr;
@@ -247,22 +245,36 @@ void CPlayerView::paintEvent(QPaintEvent*) {
     p.drawImage(QPoint(0, 0), back_);
 }
 
-// --- list window requests -----------------------------------------------------------------
-
-void CPlayerView::ShowCurrentInList() {
-    if (ctx_.listView) ctx_.listView->ShowCurrent();
-}
-
-void CPlayerView::ScrollListToTop() {
-    if (ctx_.listView) ctx_.listView->setTop(0);
+void CPlayerView::OnPlaybackEvent(const PlaybackEvent& event) {
+    using Kind = PlaybackEvent::Kind;
+    switch (event.kind) {
+    case Kind::SongStarted:
+        ResetTextScroll();
+        break;
+    case Kind::StateChanged:
+        if (event.state == PlaybackController::kStopped) ResetTextScroll();
+        UpdateTitleText(event.state);
+        RefreshPlayer();
+        break;
+    case Kind::Tick:
+        ScrollTextStep();
+        break;
+    case Kind::PositionChanged:
+    case Kind::RepeatChanged:
+    case Kind::ShuffleChanged:
+        RefreshPlayer();
+        break;
+    case Kind::ListChanged:
+        // An emptied list leaves the player with no song; other list changes do not show here.
+        if (event.list == ListChange::Cleared) RefreshPlayer();
+        break;
+    case Kind::WrappedToStart:
+        break;
+    }
 }
 
 void CPlayerView::RefreshList(bool force) {
     if (ctx_.listView) ctx_.listView->RefreshList(force);
-}
-
-void CPlayerView::ResetListDisplay() {
-    if (ctx_.listView) ctx_.listView->ResetDisplay();
 }
 
 // --- timer ----------------------------------------------------------------------------------
@@ -331,7 +343,7 @@ bool CPlayerView::OnCommand(int id) {
 std::vector<std::string> CPlayerView::DefaultChooseFiles() {
     const QStringList chosen = QFileDialog::getOpenFileNames(
         nullptr, QString(), QString(),
-        QStringLiteral("MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u *.m3u8)"));
+        tr("MP3ファイル(*.mp3),M3Uファイル(*.m3u) (*.mp3 *.m3u *.m3u8)"));
     std::vector<std::string> paths;
     for (const QString& path : chosen) paths.push_back(S(path));
     return paths;
@@ -340,7 +352,7 @@ std::vector<std::string> CPlayerView::DefaultChooseFiles() {
 FolderChoice CPlayerView::DefaultChooseFolder() {
     FolderChoice choice;
     bool subfolders = false;
-    choice.folder = S(dialogs::ChooseFolder(nullptr, QString::fromUtf8(dialogs::kMp3FolderChooserTitle), &subfolders));
+    choice.folder = S(dialogs::ChooseFolder(nullptr, dialogs::Tr(dialogs::kMp3FolderChooserTitle), &subfolders));
     choice.includeSubfolders = !choice.folder.empty() && subfolders;
     return choice;
 }
@@ -366,35 +378,36 @@ void CPlayerView::OpenFolderCommand(int mode) {
 // --- menus ----------------------------------------------------------------------------------------
 
 QMenu* CPlayerView::BuildMainMenu(QWidget* parent) {
-    auto* menu = new QMenu(QStringLiteral("メインメニュー"), parent);
-    QMenu* open = menu->addMenu(QStringLiteral("開く"));
-    AddItems(open, {{"ファイル\tO", cmd::kOpenFile}, {"フォルダ\tCtrl+O", cmd::kOpenFolder}});
+    using namespace cmd;
+    auto* menu = new QMenu(tr("メインメニュー"), parent);
+    QMenu* open = menu->addMenu(tr("開く"));
+    AddItems(open, {kOpenFile, kOpenFolder});
     menu->addSeparator();
-    QMenu* favourites = menu->addMenu(QStringLiteral("お気に入り"));
-    AddItems(favourites, {{"編集\tF", cmd::kEditFavourites}, {nullptr, 0}});
+    QMenu* favourites = menu->addMenu(tr("お気に入り"));
+    AddItems(favourites, {kEditFavourites, 0});
     ctx_.host.AppendFavourites(favourites);
     menu->addSeparator();
     const PlaybackController& c = ctx_.controller;
-    AddItems(menu, {{"再生\tP", cmd::kPlay}, {"停止\tS", cmd::kStop}});
-    QAction* pause = AddItem(menu, "一時停止\tCtrl+P", cmd::kPause);
+    AddItems(menu, {kPlay, kStop});
+    QAction* pause = AddItem(menu, kPause);
     pause->setCheckable(true);
     pause->setChecked(c.playState == PlaybackController::kPaused);
-    AddItems(menu, {{"前の曲へ\tB", cmd::kPreviousSong}, {"次の曲へ\tN", cmd::kNextSong}, {"シーク\tT", cmd::kSeekDialog}});
+    AddItems(menu, {kPreviousSong, kNextSong, kSeekDialog});
     menu->addSeparator();
-    QMenu* repeat = menu->addMenu(QStringLiteral("リピート"));
-    QAction* one = AddItem(repeat, "一曲\tR", cmd::kRepeatOne);
+    QMenu* repeat = menu->addMenu(tr("リピート"));
+    QAction* one = AddItem(repeat, kRepeatOne);
     one->setCheckable(true);
     one->setChecked(c.repeatMode == PlaybackController::kRepeatOne);
-    QAction* all = AddItem(repeat, "全曲\tCtrl+R", cmd::kRepeatAll);
+    QAction* all = AddItem(repeat, kRepeatAll);
     all->setCheckable(true);
     all->setChecked(c.repeatMode == PlaybackController::kRepeatAll);
-    QAction* shuffle = AddItem(menu, "シャッフル\tCtrl+S", cmd::kShuffle);
+    QAction* shuffle = AddItem(menu, kShuffle);
     shuffle->setCheckable(true);
     shuffle->setChecked(c.shuffleOn == 1);
     menu->addSeparator();
     const Settings& st = ctx_.settings;
-    QAction* mainWindow = AddItem(menu, "メインウインドウ\tW", cmd::kMainWindow);
-    QAction* listWindow = AddItem(menu, "リストウインドウ\tCtrl+W", cmd::kListWindow);
+    QAction* mainWindow = AddItem(menu, kMainWindow);
+    QAction* listWindow = AddItem(menu, kListWindow);
     mainWindow->setCheckable(true);
     mainWindow->setChecked(st.mainwindowshow != 0);
     listWindow->setCheckable(true);
@@ -404,45 +417,26 @@ QMenu* CPlayerView::BuildMainMenu(QWidget* parent) {
     mainWindow->setEnabled(!gray.grayMain);
     listWindow->setEnabled(!gray.grayList);
     menu->addSeparator();
-    AddItem(menu, "設定\tC", cmd::kSettings);
+    AddItem(menu, kSettings);
     menu->addSeparator();
-    AddItem(menu, "終了\tE", cmd::kExit);
+    AddItem(menu, kExit);
     return menu;
 }
 
 QMenu* CPlayerView::BuildListMenu(QWidget* parent) {
-    auto* menu = new QMenu(QStringLiteral("リストメニュー"), parent);
-    AddItems(menu, {
-        {"再生\tEnter", cmd::kListPlay},
-        {nullptr, 0},
-        {"ファイルを追加\tA", cmd::kListAddFiles},
-        {"フォルダから追加\tCtrl+A", cmd::kListAddFolder},
-        {nullptr, 0},
-        {"リストから削除\tDel", cmd::kListDelete},
-        {"リストからすべて削除\tCtrl+Del", cmd::kListDeleteAll},
-        {"リストの更新\tU", cmd::kListRefresh},
-        {nullptr, 0},
-        {"ファイル情報\tI", cmd::kListFileInfo},
-        {"再生ファイル情報\tCtrl+I", cmd::kListPlayingFileInfo},
-        {"リスト情報\tL", cmd::kListInfo},
-        {nullptr, 0},
-        {"リスト内連続タグ編集\tCtrl+L", cmd::kListContinuousTagEdit},
-        {"プレイリスト保存\tM", cmd::kListSavePlaylist},
-        {nullptr, 0},
-    });
-    QMenu* sort = menu->addMenu(QStringLiteral("ソート/並び替え"));
-    AddItems(sort, {
-        {"ファイルパスでソート\tAlt+P", cmd::kListSortPath},
-        {"ファイル名でソート\tAlt+N", cmd::kListSortFileName},
-        {"曲情報でソート\tAlt+I", cmd::kListSortSongText},
-        {nullptr, 0},
-        {"逆順に並び替え\tAlt+R", cmd::kListReverse},
-        {"ランダムに並び替え\tAlt+S", cmd::kListRandom},
-    });
+    using namespace cmd;
+    auto* menu = new QMenu(tr("リストメニュー"), parent);
+    AddItems(menu, {kListPlay, 0, kListAddFiles, kListAddFolder, 0, kListDelete, kListDeleteAll,
+                    kListRefresh, 0, kListFileInfo, kListPlayingFileInfo, kListInfo, 0,
+                    kListContinuousTagEdit, kListSavePlaylist, 0});
+    QMenu* sort = menu->addMenu(tr("ソート/並び替え"));
+    AddItems(sort, {kListSortPath, kListSortFileName, kListSortSongText, 0, kListReverse, kListRandom});
     return menu;
 }
 
 void CPlayerView::RunMenu(QMenu* menu, const QPoint& globalPos, bool listMenu) {
+    // The popup window carries the menu's name (for window managers and screen readers).
+    menu->setWindowTitle(menu->title());
     QAction* chosen = menu->exec(globalPos);
     const int id = chosen ? chosen->data().toInt() : 0;
     delete menu;

@@ -5,8 +5,8 @@
 // commands, moves the caption-less frame by a drag (with the magnet to the list window
 // or carrying a docked list window along) and opens the main and list popup menus.
 //
-// It is the playback controller's view and timer and the song list's host: list
-// redraw requests are passed on to the list window.
+// It listens to the playback controller's events and redraws for them, is the
+// controller's timer and the song list's host.
 
 #include <QFont>
 #include <QImage>
@@ -41,7 +41,6 @@ struct WindowMenuGray {
 WindowMenuGray WindowMenuGrayFor(uint8_t tasktrey, uint8_t taskbar, bool mainShown, bool listShown);
 
 class CPlayerView : public QWidget,
-                    public PlaybackView,
                     public PlaybackTimer,
                     public SongListHost {
     Q_OBJECT
@@ -53,15 +52,17 @@ public:
     // the text strip and the two fonts from the current skin, then redraws.
     void ApplySkin();
 
-    // --- PlaybackView -------------------------------------------------------------------
-    void RefreshPlayer() override;
-    void UpdateTitleText(uint8_t state) override;
-    void ResetTextScroll() override;
-    void ScrollTextStep() override;
-    void ShowCurrentInList() override;
-    void ScrollListToTop() override;
-    void RefreshList(bool force) override;
-    void ResetListDisplay() override;
+    // --- drawing ------------------------------------------------------------------------
+    // Redraws the back surface from the player state.
+    void RefreshPlayer();
+    // Window title and tray tip: 0 stopped, 1 playing, 2 paused, other values no song.
+    void UpdateTitleText(uint8_t state);
+    // Both info-line scroll offsets back to 40 and both fits flags off (a song starts or
+    // playback stops).
+    void ResetTextScroll();
+    // One step of the scrolling info lines (offsets - 5, redraw when a line does not fit).
+    void ScrollTextStep();
+    void RefreshList(bool force);  // passed on to the list window
 
     // --- PlaybackTimer ------------------------------------------------------------------
     void Start(int periodMs) override;
@@ -132,6 +133,7 @@ private:
     WorkArea CurrentWorkArea() const;
     std::vector<std::string> DefaultChooseFiles();
     FolderChoice DefaultChooseFolder();
+    void OnPlaybackEvent(const PlaybackEvent& event);
 
     PlayerContext& ctx_;
     LoadCommands loads_;
@@ -141,6 +143,7 @@ private:
     QFont statusFont_;
     QFont songFont_;
     QTimer tickTimer_;
+    PlaybackEvents::Token eventsToken_ = 0;
 
     int32_t statusOffset_ = 40;
     int32_t songOffset_ = 40;

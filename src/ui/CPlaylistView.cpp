@@ -34,6 +34,44 @@ CPlaylistView::CPlaylistView(PlayerContext& context, QWidget* parent) : QWidget(
     setCursor(Qt::ArrowCursor);
     connect(&repeatTimer_, &QTimer::timeout, this, &CPlaylistView::OnButtonRepeatTimer);
     connect(&songDragTimer_, &QTimer::timeout, this, &CPlaylistView::OnSongDragTimer);
+    eventsToken_ = ctx_.controller.events().Subscribe([this](const PlaybackEvent& e) { OnPlaybackEvent(e); });
+}
+
+CPlaylistView::~CPlaylistView() {
+    ctx_.controller.events().Unsubscribe(eventsToken_);
+    if (ctx_.listView == this) ctx_.listView = nullptr;
+}
+
+void CPlaylistView::OnPlaybackEvent(const PlaybackEvent& event) {
+    using Kind = PlaybackEvent::Kind;
+    switch (event.kind) {
+    case Kind::SongStarted:
+        ShowCurrent();
+        break;
+    case Kind::WrappedToStart:
+        setTop(0);
+        break;
+    case Kind::ListChanged:
+        switch (event.list) {
+        case ListChange::Added:
+            RefreshList(false);
+            break;
+        case ListChange::Removed:
+        case ListChange::Reloaded:
+            RefreshList(true);
+            break;
+        case ListChange::Cleared:
+            ResetDisplay();
+            RefreshList(true);
+            break;
+        case ListChange::Reordered:
+            // Sorts and moves happen in this window, which has already redrawn them.
+            break;
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void CPlaylistView::ApplySkin() {
@@ -266,8 +304,11 @@ void CPlaylistView::OnLeftUp() {
             moveEntry(list.songTexts);
             list.listCursor = move.newCursor;
             list.currentIndex = move.newCurrent;
+            RefreshList(false);
+            ctx_.controller.NotifyListChanged(ListChange::Reordered);
+        } else {
+            RefreshList(false);
         }
-        RefreshList(false);
     }
     windowDrag_ = false;
 }
@@ -470,6 +511,7 @@ void CPlaylistView::Reorder(int id) {
     ForgetThumb();
     viewport_.top = TopForIndex(viewport_.top, viewport_.visibleLines, n, list.listCursor);
     RefreshList(true);
+    c.NotifyListChanged(ListChange::Reordered);
 }
 
 void CPlaylistView::OpenTagEditor(int index, bool continuous, uint8_t page) {
@@ -497,6 +539,7 @@ bool CPlaylistView::OnCommand(int id) {
         commands.DeleteAll(viewport_);
         return true;
     case cmd::kListRefresh:
+        if (list.songCount() > 0) ResetDisplay();
         commands.Refresh(viewport_);
         return true;
     case cmd::kListFileInfo:

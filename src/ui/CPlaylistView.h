@@ -3,7 +3,8 @@
 // bar, the current song in its colour, the totals line and its own scroll thumb into a
 // back buffer; selects, plays, scrolls (wheel, buttons with timer 10, thumb), reorders
 // songs by dragging them (timer 11 scrolls while the cursor is outside the lines),
-// moves its frame with the magnet to the main window, and runs the list commands.
+// moves its frame with the magnet to the main window, and runs the list commands. It
+// listens to the playback controller's events for the current song and list changes.
 
 #include <QFont>
 #include <QImage>
@@ -20,6 +21,7 @@ class CPlaylistView : public QWidget {
     Q_OBJECT
 public:
     explicit CPlaylistView(PlayerContext& context, QWidget* parent = nullptr);
+    ~CPlaylistView() override;
 
     // Loads the list image twice (skin and back buffer), the derived values and fonts.
     void ApplySkin();
@@ -67,6 +69,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void OnPlaybackEvent(const PlaybackEvent& event);
+    PlaybackEvents::Token eventsToken_ = 0;
     void OnRightDown(const QPoint& pos, const QPoint& globalPos);
     void OnLeftUp();
     void WindowDragStep(const QPoint& pos);

@@ -5,6 +5,7 @@
 
 #include "platform/IniFile.h"
 #include "songlist/MessageSink.h"
+#include "ui/UiText.h"
 
 namespace {
 
@@ -161,10 +162,12 @@ void LoadSkin(SkinLayout& skin, std::string& skinName, const std::string& dataFo
     skin = ReadSkinIni(IniFile::Load(folder / "skin.ini"));
 
     if (skin.mainWidth < 10 || skin.mainHeight < 10 || skin.listWidth < 10 || skin.listHeight < 10) {
-        messages.Show("ウインドウのサイズ設定が小さすぎます", kTitleProgram, MsgIcon::Warning);
+        messages.Show(UiText("SkinLayout", QT_TRANSLATE_NOOP("SkinLayout", "ウインドウのサイズ設定が小さすぎます")),
+                      kTitleProgram, MsgIcon::Warning);
     }
     if (skin.list.bottom - skin.list.top < skin.listfontsize + 2) {
-        messages.Show("リスト内容が表示できません\nリストのフォントサイズを小さくしてください",
+        messages.Show(UiText("SkinLayout", QT_TRANSLATE_NOOP("SkinLayout",
+                                             "リスト内容が表示できません\nリストのフォントサイズを小さくしてください")),
                       kTitleProgram, MsgIcon::Warning);
     }
 }

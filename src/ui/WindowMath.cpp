@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "mp3/TextCodec.h"
+#include "ui/UiText.h"
 
 std::string FormatStatusText(bool haveSong, int32_t e, uint32_t t, uint16_t bitrate,
                              uint16_t sampleRate, uint8_t repeatMode, bool shuffleOn) {
@@ -29,10 +30,11 @@ std::string FormatStatusText(bool haveSong, int32_t e, uint32_t t, uint16_t bitr
 }
 
 std::string FormatTotalsText(int32_t songCount, uint32_t totalSeconds) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "総曲数 %d  総時間  %u：%02u", songCount, totalSeconds / 60,
-                  totalSeconds % 60);
-    return buf;
+    char seconds[8];
+    std::snprintf(seconds, sizeof seconds, "%02u", totalSeconds % 60);
+    // %1 songs, %2 minutes, %3 seconds.
+    return FillArgs(UiText("WindowMath", QT_TRANSLATE_NOOP("WindowMath", "総曲数 %1  総時間  %2：%3")),
+                    {std::to_string(songCount), std::to_string(totalSeconds / 60), seconds});
 }
 
 SeekFill ComputeSeekFill(int32_t left, int32_t right, uint32_t lengthSeconds, int32_t elapsed) {
@@ -67,9 +69,9 @@ std::string CutTitleText(const std::string& text, size_t maxCp932Bytes) {
 
 std::string TitleTextFor(uint8_t state, const std::string& songTitleText) {
     switch (state) {
-    case 0: return "[停止] " + songTitleText;
-    case 1: return "[再生] " + songTitleText;
-    case 2: return "[一時停止] " + songTitleText;
+    case 0: return FillArgs(UiText("WindowMath", QT_TRANSLATE_NOOP("WindowMath", "[停止] %1")), {songTitleText});
+    case 1: return FillArgs(UiText("WindowMath", QT_TRANSLATE_NOOP("WindowMath", "[再生] %1")), {songTitleText});
+    case 2: return FillArgs(UiText("WindowMath", QT_TRANSLATE_NOOP("WindowMath", "[一時停止] %1")), {songTitleText});
     default: return "redoz3uduruv";
     }
 }

@@ -1,4 +1,6 @@
 #include "app/Translations.h"
+#include "ui/CommandIds.h"
+#include "ui/Commands.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -71,9 +73,11 @@ TEST(Translations, InstalledCataloguesTranslate) {
     ASSERT_TRUE(InstallTranslators(app, UiLanguage::English));
     EXPECT_EQ(CurrentUiLanguage(), UiLanguage::English);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_EQ(MenuText(cmd::kShuffle), "Shuffle\tCtrl+S");
 
     ASSERT_TRUE(InstallTranslators(app, UiLanguage::Japanese));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    EXPECT_EQ(MenuText(cmd::kShuffle), QStringLiteral("シャッフル\tCtrl+S"));
     RemoveTranslators();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }

@@ -1,38 +1,23 @@
 // Not a check: pictures of the dialogs for a person to look at. Run with
 //   REDOZ_SHOT_DIR=/some/folder dialogs_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
+// and REDOZ_SHOT_LANG=en for the English dialogs (the file names get "-en"). The Japanese
+// pictures load Qt's own Japanese texts, as the program does, for the file choosers.
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QListWidget>
+#include <QLibraryInfo>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTest>
 #include <QTimer>
 
-#include "TagEditorFixture.h"
-#include "dialogs/CSetDlg.h"
+#include "EveryDialog.h"
 #include "dialogs/Cset1Dlg.h"
-#include "dialogs/CfavoriteDlg.h"
-#include "dialogs/ChotkeyDlg.h"
-#include "dialogs/CsubDlg.h"
-#include "dialogs/Cv1tagDlg.h"
-#include "dialogs/Cv2tagDlg.h"
-#include "dialogs/FileAssociation.h"
+#include "dialogs/DialogCommon.h"
 
 namespace {
 
-QString ShotPath(const char* name) {
-    return QString::fromLocal8Bit(qgetenv("REDOZ_SHOT_DIR")) + QLatin1Char('/') + QLatin1String(name) +
-           QStringLiteral(".png");
-}
-
-void Save(QWidget* w, const char* name) {
-    w->show();
-    QTest::qWaitForWindowExposed(w);
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(ShotPath(name))) << name;
+QString ShotPath(const std::string& name) {
+    const bool english = qgetenv("REDOZ_SHOT_LANG") == "en";
+    return QString::fromLocal8Bit(qgetenv("REDOZ_SHOT_DIR")) + QLatin1Char('/') + QString::fromStdString(name) +
+           (english ? QStringLiteral("-en.png") : QStringLiteral(".png"));
 }
 
 // Saves the file dialog `open` shows, then cancels it.
@@ -50,39 +35,26 @@ void SaveChooser(const std::function<void()>& open, const char* name) {
     open();
 }
 
-class Screenshots : public TagEditorTest {};
+class Screenshots : public EveryDialogTest {};
 
 TEST_F(Screenshots, DISABLED_Dialogs) {
     if (qgetenv("REDOZ_SHOT_DIR").isEmpty()) GTEST_SKIP() << "REDOZ_SHOT_DIR not set";
-    AddSong("mutagen_v24.mp3", "tagged.mp3");
-    AddSong("cbr128.mp3", "plain.mp3");
-    {
-        auto dlg = Open(0, true);
-        dlg->v1Page()->SetPresent(1);
-        dlg->v1Page()->SetTrack(300);  // shows the note
-        Save(dlg.get(), "tag-v1");
-        dlg->tabs()->setCurrentIndex(1);
-        Save(dlg.get(), "tag-v2-own-tag");
-        dlg->reject();
-    }
-    {
-        auto dlg = Open(1);
-        dlg->tabs()->setCurrentIndex(1);
-        Save(dlg.get(), "tag-v2-no-tag");
-        dlg->reject();
-    }
+    std::unique_ptr<EnglishTranslation> english;
+    QTranslator qtJapanese;
+    if (qgetenv("REDOZ_SHOT_LANG") == "en")
+        english = std::make_unique<EnglishTranslation>();
+    else if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtJapanese);
+    ForEachDialog([](QDialog& dialog, const std::string& name) {
+        EXPECT_TRUE(dialog.grab().save(ShotPath(name))) << name;
+    });
 
-    std::vector<std::string> favourites = {"Jazz", "/music/Jazz", "Best", "/music/best.m3u"};
+    std::vector<std::string> favourites = {"Jazz", "/music/Jazz"};
     CfavoriteDlg fav(favourites, root.string(), messages);
-    Save(&fav, "favorites-open");
     SaveChooser([&] { fav.OnFolder(); }, "favorites-folder-chooser");
     SaveChooser([&] { fav.OnFile(); }, "favorites-file-chooser");
-    fav.reject();
 
     AssociationEnv env;
-    env.dataHome = root / "share";
-    env.configHome = root / "config";
-    env.executable = "/usr/bin/true";
     env.iniPath = root / "x.ini";
     FileAssociation association(env);
     uint8_t mp3 = 0, m3u = 0;
@@ -90,23 +62,11 @@ TEST_F(Screenshots, DISABLED_Dialogs) {
     CSetDlg set(SettingsDialogContext{settings, root / "x.ini", list, currentInfo, messages, (root / "data").string(),
                                       association, mp3, m3u},
                 SettingsDialogHooks{});
-    Save(&set, "settings-page1");
-    set.SelectTab(1);
-    set.findChild<QTabWidget*>()->setCurrentIndex(1);
-    Save(&set, "settings-page2");
-    set.findChild<QTabWidget*>()->setCurrentIndex(0);
     SaveChooser([&] { set.page1()->browse->click(); }, "settings-browse-chooser");
-    set.reject();
-
-    std::array<uint32_t, ChotkeyDlg::kRows> keys{};
-    ChotkeyDlg hot(keys, true, ChotkeyDlg::Hooks{}, messages);
-    Save(&hot, "hotkeys");
-    hot.reject();
-    CsubDlg sub;
-    sub.mode = CsubDlg::kSeek;
-    sub.songLength = 245;
-    Save(&sub, "seek");
-    sub.reject();
+    // The player's folder chooser, with its box for the subfolders.
+    bool subfolders = false;
+    SaveChooser([&] { dialogs::ChooseFolder(nullptr, dialogs::Tr(dialogs::kMp3FolderChooserTitle), &subfolders); },
+                "player-folder-chooser");
 }
 
 }  // namespace

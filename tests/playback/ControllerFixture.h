@@ -48,16 +48,49 @@ public:
     uint8_t Resume() override { return resumeResult; }
 };
 
-class RecordingView : public PlaybackView {
+// Counts the controller's events as the two windows would act on them.
+class RecordingView {
 public:
     int refreshPlayer = 0, refreshList = 0, scrollSteps = 0, listResets = 0, showCurrent = 0;
     int lastTitleState = -1;
-    void RefreshPlayer() override { ++refreshPlayer; }
-    void UpdateTitleText(uint8_t state) override { lastTitleState = state; }
-    void ScrollTextStep() override { ++scrollSteps; }
-    void ShowCurrentInList() override { ++showCurrent; }
-    void RefreshList(bool) override { ++refreshList; }
-    void ResetListDisplay() override { ++listResets; }
+    std::vector<PlaybackEvent::Kind> kinds;  // every event, in order
+
+    RecordingView() = default;
+    RecordingView(const RecordingView&) = delete;
+    RecordingView& operator=(const RecordingView&) = delete;
+    ~RecordingView() {
+        if (events_) events_->Unsubscribe(token_);
+    }
+    void Listen(PlaybackEvents& events) {
+        events_ = &events;
+        token_ = events.Subscribe([this](const PlaybackEvent& e) { Record(e); });
+    }
+
+private:
+    PlaybackEvents* events_ = nullptr;
+    PlaybackEvents::Token token_ = 0;
+
+    void Record(const PlaybackEvent& e) {
+        using Kind = PlaybackEvent::Kind;
+        kinds.push_back(e.kind);
+        switch (e.kind) {
+        case Kind::StateChanged: lastTitleState = e.state; ++refreshPlayer; break;
+        case Kind::SongStarted: ++showCurrent; break;
+        case Kind::Tick: ++scrollSteps; break;
+        case Kind::PositionChanged:
+        case Kind::RepeatChanged:
+        case Kind::ShuffleChanged: ++refreshPlayer; break;
+        case Kind::ListChanged:
+            if (e.list == ListChange::Reordered) break;
+            ++refreshList;
+            if (e.list == ListChange::Cleared) {
+                ++listResets;
+                ++refreshPlayer;
+            }
+            break;
+        case Kind::WrappedToStart: break;
+        }
+    }
 };
 
 class FakeTimer : public PlaybackTimer {
@@ -98,7 +131,7 @@ protected:
         auto owned = std::make_unique<FakeEngine>();
         engine = owned.get();
         c.SetEngine(std::move(owned));
-        c.SetView(&view);
+        view.Listen(c.events());
         c.SetTimer(&timer);
         // Songs are 200 s long; a path containing "320info" starts with an "Info" frame.
         c.SetAnalyzer([this](CMp3Info& info, const std::string& path, TagReadLevel level) {
@@ -141,9 +174,10 @@ protected:
         sink.messages.clear();
     }
 
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : sink.messages) texts.push_back(m.text);
-        return texts;
+    // The boxes shown, by the notice each reports.
+    std::vector<NoticeId> Messages() const {
+        std::vector<NoticeId> ids;
+        for (const auto& m : sink.messages) ids.push_back(m.notice ? m.notice->id : NoticeId{});
+        return ids;
     }
 };
