@@ -105,7 +105,9 @@ TEST_P(EnglishDialogs, ShowNoJapaneseText) {
     std::vector<std::string> found;
     ForEachDialog([&](QDialog& dialog, const std::string& name) {
         for (const QString& text : ShownTexts(dialog))
-            if (text.contains(japanese)) found.push_back(name + ": " + text.toStdString());
+            // The language chooser names each language in itself, in every language.
+            if (text.contains(japanese) && text != QStringLiteral("日本語"))
+                found.push_back(name + ": " + text.toStdString());
     });
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
