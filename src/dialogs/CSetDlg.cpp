@@ -55,6 +55,7 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     page1_->taskbar->setChecked(s.taskbar == 1);
     page1_->m3uRelative->setChecked(s.m3usave == 1);
     page1_->topmost->setChecked(s.topmost == 1);
+    page1_->notify->setChecked(s.notify == 1);
     page2_->v2gamen->setChecked(s.v2gamen == 1);
     page2_->v1genre->setChecked(s.v1genre == 1);
     page2_->backup->setChecked(s.backup == 1);
@@ -184,6 +185,8 @@ void CSetDlg::ApplySettings() {
     }
     const uint8_t m3u = page1_->m3uRelative->isChecked() ? 1 : 0;
     if (m3u != s.m3usave) Store("m3usave", m3u);
+    const uint8_t notify = page1_->notify->isChecked() ? 1 : 0;
+    if (notify != s.notify) Store("notify", notify);
     const uint8_t topmost = page1_->topmost->isChecked() ? 1 : 0;
     if (topmost != s.topmost) {
         Store("topmost", topmost);

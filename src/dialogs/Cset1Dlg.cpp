@@ -18,6 +18,7 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     taskbar = new QCheckBox(tr("タスクバー"), this);
     m3uRelative = new QCheckBox(tr("m3uファイルを相対パスで作成する"), this);
     topmost = new QCheckBox(tr("プレイヤーを常に最前面に表示する"), this);
+    notify = new QCheckBox(tr("曲の開始をデスクトップに通知する"), this);
 
     auto* dupGroup = new QGroupBox(tr("重複読込時の読込除外設定"), this);
     dupNone = new QRadioButton(tr("なし"), dupGroup);
@@ -57,6 +58,7 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     checks->addWidget(taskbar, 0, 1);
     checks->addWidget(m3uRelative, 1, 0, 1, 2);
     checks->addWidget(topmost, 2, 0, 1, 2);
+    checks->addWidget(notify, 3, 0, 1, 2);
     auto* format = new QHBoxLayout;
     format->addWidget(new QLabel(tr("曲情報の書式"), this));
     format->addWidget(formatEdit, 1);

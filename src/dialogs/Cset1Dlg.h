@@ -24,6 +24,7 @@ public:
     QCheckBox* taskbar = nullptr;       // "タスクバー"
     QCheckBox* m3uRelative = nullptr;   // "m3uファイルを相対パスで作成する"
     QCheckBox* topmost = nullptr;       // "プレイヤーを常に最前面に表示する"
+    QCheckBox* notify = nullptr;        // "曲の開始をデスクトップに通知する"
     QRadioButton* dupNone = nullptr;    // "なし"
     QRadioButton* dupPath = nullptr;    // "同じファイルパス"
     QRadioButton* dupName = nullptr;    // "同じファイル名"

@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 #include "app/CPlayerApp.h"
+#include "app/Messages.h"
 #include "app/SingleInstance.h"
 
 #include <QSystemTrayIcon>
@@ -22,6 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Records the boxes as the program shows them: a notice becomes its text and title.
+class ShownMessageSink : public RecordingMessageSink {
+public:
+    void Notify(const Notice& notice) override { ShowNotice(*this, notice); }
+};
+
 // A started application in a private data folder and runtime folder.
 class PlayerAppTest : public ::testing::Test {
 protected:
@@ -43,8 +50,11 @@ protected:
         fs::remove_all(root_);
     }
     void WriteIni(const std::string& text) { std::ofstream(root_ / "home/redoz3uduruv.ini") << text; }
-    CPlayerApp& Start(const std::vector<std::string>& paths = {}) {
+    // `trayAvailable`: whether the desktop has a notification area (the offscreen
+    // platform has none).
+    CPlayerApp& Start(const std::vector<std::string>& paths = {}, bool trayAvailable = false) {
         app_ = std::make_unique<CPlayerApp>(&messages_);
+        app_->trayAvailable = [trayAvailable] { return trayAvailable; };
         EXPECT_TRUE(app_->InitInstance(paths));
         return *app_;
     }
@@ -56,7 +66,7 @@ protected:
     }
 
     fs::path root_;
-    RecordingMessageSink messages_;
+    ShownMessageSink messages_;
     std::unique_ptr<CPlayerApp> app_;
 };
 
@@ -142,7 +152,7 @@ TEST_F(PlayerAppTest, HandOffQueuesDuringStartUpAndLoadsAfterIt) {
     // A failing path among good ones is reported once, with its name.
     app.frame()->OnHandOff(std::vector<std::string>{Song("missing.mp3"), Song("a.mp3")});
     ASSERT_EQ(messages_.messages.size(), 1u);
-    EXPECT_EQ(messages_.messages[0].title, "エラー");
+    EXPECT_EQ(messages_.messages[0].title, kTitleError);
     EXPECT_NE(messages_.messages[0].text.find("missing.mp3"), std::string::npos);
     EXPECT_EQ(app.songs().songCount(), 5);
 }
@@ -217,8 +227,9 @@ TEST_F(PlayerAppTest, StartListTwoWithoutFolderLoadsNothingAndShowsNothing) {
 
 TEST_F(PlayerAppTest, TrayIconFollowsTheSettingAndCtrlClickRecoversAHiddenWindow) {
     WriteIni("[main]\ntasktrey=1\nmainwindowshow=0\ntaskbar=0\n");
-    CPlayerApp& app = Start();
+    CPlayerApp& app = Start({}, true);
     EXPECT_FALSE(app.frame()->isVisible());
+    EXPECT_EQ(app.frame()->windowType(), Qt::Tool);  // the tray is the way back
     EXPECT_EQ(app.frame()->tray()->toolTip(), "zizevodar");
     app.frame()->TrayLeftClick(false);  // a plain click only brings the frame forward
     EXPECT_FALSE(app.frame()->isVisible());
@@ -227,6 +238,30 @@ TEST_F(PlayerAppTest, TrayIconFollowsTheSettingAndCtrlClickRecoversAHiddenWindow
     app.modalDialog = 1;
     app.frame()->TrayRightClick();  // no menu while a dialog runs (a menu would block here)
     app.modalDialog = 0;
+}
+
+// Without a notification area the tray setting cannot be the way back: the main window
+// starts shown with a taskbar entry, W keeps it, the reason is given once and not in a
+// modal box, and the stored setting is left for a desktop that has a tray.
+TEST_F(PlayerAppTest, WithoutATrayHidingIntoTheTrayLosesNoWindow) {
+    WriteIni("[main]\ntasktrey=1\nmainwindowshow=0\nlistwindowshow=0\ntaskbar=0\n");
+    CPlayerApp& app = Start({}, false);
+    EXPECT_TRUE(app.trayMissing());
+    EXPECT_TRUE(app.frame()->isVisible());
+    EXPECT_FALSE(app.listFrame()->isVisible());
+    EXPECT_NE(app.frame()->windowType(), Qt::Tool);
+    EXPECT_FALSE(app.frame()->tray()->isVisible());
+
+    app.frame()->RouteCommand(cmd::kMainWindow);
+    EXPECT_TRUE(app.frame()->isVisible());
+
+    QCoreApplication::processEvents();  // the notice comes from the event loop
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(app.frame()->notices().size(), 1);
+    EXPECT_TRUE(app.frame()->notices()[0].contains(QStringLiteral("通知領域")));
+    EXPECT_TRUE(messages_.messages.empty());
+    app.frame()->close();
+    EXPECT_NE(IniText().find("tasktrey=1"), std::string::npos) << IniText();
 }
 
 TEST_F(PlayerAppTest, PathsQueuedDuringStartUpLoadAtItsEndWithoutPlaying) {
@@ -284,7 +319,8 @@ TEST_F(PlayerAppTest, QuitDuringTheStartFailureBoxKeepsLastlist) {
     struct QuitInBox : MessageSink {
         CPlayerApp* app = nullptr;
         int shown = 0;
-        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+        void Notify(const Notice& notice) override { ShowNotice(*this, notice); }
+        MsgAnswer Show(const std::string&, MsgTitle, MsgIcon, MsgButtons) override {
             ++shown;
             app->RequestQuit();  // SIGTERM or the session ending while the box is open
             return MsgAnswer::Ok;
@@ -307,7 +343,8 @@ TEST_F(PlayerAppTest, HandOffDuringAnotherHandOffsBoxWaitsForIt) {
         std::vector<std::string> next;
         int shown = 0;
         int songsWhileOpen = -1;
-        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+        void Notify(const Notice& notice) override { ShowNotice(*this, notice); }
+        MsgAnswer Show(const std::string&, MsgTitle, MsgIcon, MsgButtons) override {
             if (++shown == 1) {
                 app->frame()->OnHandOff(next);
                 songsWhileOpen = app->songs().songCount();

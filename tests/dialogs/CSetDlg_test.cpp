@@ -79,6 +79,17 @@ TEST_F(SettingsDialogTest, SkinListAndOnlyTheSkinKeyWritten) {
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
+TEST_F(SettingsDialogTest, SongNotificationsAreOffByDefaultAndTheBoxStoresThem) {
+    association = FileAssociation(env);
+    auto dlg = Open();
+    EXPECT_FALSE(dlg->page1()->notify->isChecked());
+    dlg->page1()->notify->setChecked(true);
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nnotify=1\n");
+    EXPECT_EQ(settings.notify, 1);
+    EXPECT_TRUE(Open()->page1()->notify->isChecked());
+}
+
 TEST_F(SettingsDialogTest, MissingSkinSelectsDefaultAndOkSwitchesToIt) {
     association = FileAssociation(env);
     settings.skin = "gone";
