@@ -1,7 +1,9 @@
 // AnalyzeFile at level Basic over 999 files in the page cache, beside the floor measured
 // in the same run: open each file, read its first 4 KiB and its last 128 bytes, close it.
 // Each file carries an ID3v2.3 tag with the frames the song list shows (some with a small
-// picture), real MPEG audio from the test fixtures, and an ID3v1 tag.
+// picture), real MPEG audio from the test fixtures, and an ID3v1 tag. With TagLib at hand
+// (REDOZ_HAVE_TAGLIB), TagLib reads the same files beside them: the tag fields the list
+// shows and the audio properties (its fast mode), as a tag reader of the same job.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +17,12 @@
 #include <vector>
 
 #include "mp3/Mp3Analyzer.h"
+
+#ifdef REDOZ_HAVE_TAGLIB
+#include <taglib/audioproperties.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tag.h>
+#endif
 
 namespace {
 
@@ -101,8 +109,31 @@ void BM_FloorOpenRead4KiBAndTail(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
 }
 
+#ifdef REDOZ_HAVE_TAGLIB
+void BM_TagLibReadTagsAndProperties(benchmark::State& state) {
+    const auto& paths = Files().paths();
+    for (auto _ : state) {
+        for (const auto& p : paths) {
+            TagLib::MPEG::File file(p.c_str(), true, TagLib::AudioProperties::Fast);
+            if (!file.isValid() || !file.tag()) state.SkipWithError("TagLib cannot read a file");
+            const TagLib::Tag* tag = file.tag();
+            benchmark::DoNotOptimize(tag->title().to8Bit(true));
+            benchmark::DoNotOptimize(tag->artist().to8Bit(true));
+            benchmark::DoNotOptimize(tag->album().to8Bit(true));
+            benchmark::DoNotOptimize(tag->comment().to8Bit(true));
+            benchmark::DoNotOptimize(tag->year() + tag->track());
+            if (file.audioProperties()) benchmark::DoNotOptimize(file.audioProperties()->lengthInMilliseconds());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_FloorOpenRead4KiBAndTail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeFileBasic)->Unit(benchmark::kMillisecond);
+#ifdef REDOZ_HAVE_TAGLIB
+BENCHMARK(BM_TagLibReadTagsAndProperties)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK_MAIN();

@@ -5,7 +5,8 @@
 # The tool syncs every changed file to the disk before it counts it as changed (mid3iconv does
 # not); it converts 8 files at once, so that the syncs overlap. Run it with TMPDIR=/dev/shm as
 # well to see the time without the disk's flush latency. mid3iconv's time varies a lot on a
-# shared machine: run it a few times.
+# shared machine: run it a few times. With BENCH_ROWS set the two times also go to the table
+# of `make bench` (one run each: making the copies takes most of a minute).
 set -eu
 BUILD=${1:-build}
 COUNT=${2:-999}
@@ -52,3 +53,13 @@ echo "convert:            ${ours}s"
 echo "convert (2nd run):  ${again}s   (nothing to do)"
 echo "mid3iconv -e cp932: ${theirs}s"
 awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b > 0) printf "ratio:              %.3f (goal: at most 0.5)\n", a / b }'
+if [ -n "${BENCH_ROWS:-}" ]; then
+  /usr/bin/python3 - "$ROOT/bench" "$ours" "$theirs" "$COUNT" <<'PYEOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from benchrows import emit
+m = f"convert of {sys.argv[4]} CP932-tagged files"
+emit(m, "redoz3uduruv-tag convert", [float(sys.argv[2]) * 1000], "ms", ours=True)
+emit(m, "mid3iconv -e cp932", [float(sys.argv[3]) * 1000], "ms")
+PYEOF
+fi

@@ -81,11 +81,15 @@ void BM_TitleRewrite(benchmark::State& state) {
 }
 
 // mutagen loads the tag and saves a new title, timed inside one Python process so that the
-// interpreter's start is not counted. mutagen does not sync the file; with state.range(0) set
-// an fsync follows each save, as our writer does, for a like-for-like figure.
+// interpreter's start is not counted. mutagen does not sync the file; with state.range(0) 1
+// or 2 an fsync follows each save, as our writer does, for a like-for-like figure. With 2 the
+// tag has no padding, each title is 20 bytes longer than the last and mutagen is told to
+// add no padding, so every save moves the audio, as BM_TitleRewrite does.
 void BM_TitleMutagen(benchmark::State& state) {
-    BenchFile file(4096);
+    const bool rewrite = state.range(0) == 2;
+    BenchFile file(rewrite ? 0 : 4096);
     const std::string sync = state.range(0) ? "    f = open(sys.argv[1], 'rb+'); os.fsync(f.fileno()); f.close()\n" : "";
+    const std::string title = rewrite ? "'New title' + 'x' * (20 * (i + 1))" : "'New title %d' % (i % 2)";
     const std::string command =
         "/usr/bin/python3 -c \"\n"
         "import os, sys, time\n"
@@ -94,8 +98,8 @@ void BM_TitleMutagen(benchmark::State& state) {
         "t0 = time.perf_counter()\n"
         "for i in range(n):\n"
         "    t = ID3(sys.argv[1])\n"
-        "    t.add(TIT2(encoding=0, text='New title %d' % (i % 2)))\n"
-        "    t.save(v2_version=3)\n" + sync +
+        "    t.add(TIT2(encoding=0, text=" + title + "))\n"
+        "    t.save(v2_version=3" + std::string(rewrite ? ", padding=lambda info: 0" : "") + ")\n" + sync +
         "print((time.perf_counter() - t0) / n)\n"
         "\" '" + file.path() + "'";
     for (auto _ : state) {
@@ -138,5 +142,5 @@ void BM_YearEdit(benchmark::State& state) {
 BENCHMARK(BM_YearEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TitleInPlace)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_TitleRewrite)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_TitleMutagen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_TitleMutagen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK_MAIN();

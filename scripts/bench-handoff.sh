@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # Hand-off time of a second start: the whole second process (exec to exit) with 999 song
-# paths and without paths (raise only), against `/bin/true` plus one socket round trip of
-# an empty hand-off to the same running instance (the floor for any second start).
-# Each 999-path run gets a fresh running instance, so that one run's loading never delays
-# the next one's answer. Median, min and max of RUNS. Private Xvfb, silent audio.
-# Usage: scripts/bench-handoff.sh [BUILD] [RUNS]
+# paths against `audacious -e` with the same files to a running Audacious, and without
+# paths (raise only) against `/bin/true` plus one socket round trip of an empty hand-off to
+# the same running instance (the floor for any second start). Each 999-path run gets a
+# fresh running instance (ours and Audacious alike), so that one run's loading never
+# delays the next one's answer. BENCH_RUNS runs (default 3); private Xvfb, session bus and
+# runtime folder, silent audio.
+# Usage: scripts/bench-handoff.sh [BUILD]
 set -euo pipefail
-RUNS=${2:-10}
+if [ -z "${REDOZ_BENCH_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec env REDOZ_BENCH_BUS=1 dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
 # shellcheck source=bench-lib.bash
 source "$(dirname "$0")/bench-lib.bash"
-mkdir -p "$work/songs" "$work/runtime" "$work/home"
+make_999_songs
+mkdir -p "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" REDOZ3UDURUV_HOME="$work/home"
+export XDG_RUNTIME_DIR="$work/runtime" REDOZ3UDURUV_HOME="$work/home" HOME="$work/home" \
+       XDG_CONFIG_HOME="$work/home/.config"
 printf '[main]\nstartload=0\n' >"$work/home/redoz3uduruv.ini"
-demo=("$ROOT"/resources/demo/*.mp3)
-for i in $(seq -w 1 999); do ln "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs/song$i.mp3" 2>/dev/null ||
-  cp "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs/song$i.mp3"; done
 
-/usr/bin/python3 - "$PLAYER" "$RUNS" "$work/songs" "$XDG_RUNTIME_DIR/redoz3uduruv/instance.sock" <<'PY'
-import os, select, socket, statistics, subprocess, sys, time
-player, runs, songs, sock_path = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+/usr/bin/python3 - "$PLAYER" "$work/songs" "$XDG_RUNTIME_DIR/redoz3uduruv/instance.sock" "$ROOT/bench" <<'PY'
+import os, select, shutil, socket, subprocess, sys, time
+player, songs, sock_path, benchdir = sys.argv[1:5]
+sys.path.insert(0, benchdir)
+from benchrows import emit, runs
 paths = sorted(os.path.join(songs, n) for n in os.listdir(songs))
 quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -34,9 +39,22 @@ def start_primary():
     os.close(r)
     return p
 
+def start_audacious():
+    p = subprocess.Popen(["audacious"], **quiet)
+    deadline = time.monotonic() + 60
+    while subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid)], **quiet).returncode:
+        if time.monotonic() > deadline or p.poll() is not None:
+            sys.exit("Audacious showed no window within 60 s")
+        time.sleep(0.05)
+    return p
+
 def stop(p):
     p.terminate()
-    p.wait()
+    try:
+        p.wait(10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
 
 def timed(argv):
     t0 = time.perf_counter()
@@ -55,33 +73,38 @@ def round_trip():
     s.close()
     return (time.perf_counter() - t0) * 1000
 
-def row(name, values):
-    print(f"{name:<40} median {statistics.median(values):7.1f} ms  min {min(values):7.1f}  max {max(values):7.1f}  (n={len(values)})")
-    return statistics.median(values)
-
-many = []
-for _ in range(runs):
+n = runs()
+many, theirs = [], []
+have_audacious = shutil.which("audacious") is not None
+if have_audacious:
+    p = start_audacious()  # settings created, caches warm
+    stop(p)
+for _ in range(n):
     p = start_primary()
     time.sleep(0.2)
     many.append(timed([player] + paths))
     stop(p)
+    if have_audacious:
+        p = start_audacious()
+        time.sleep(0.2)
+        theirs.append(timed(["audacious", "-e"] + paths))
+        stop(p)
 
 p = start_primary()
 time.sleep(0.2)
-none, trips, true = [], [], []
-for _ in range(runs):
+none, floor = [], []
+for _ in range(n):
     none.append(timed([player]))
     time.sleep(0.1)
-    trips.append(round_trip())
+    trip = round_trip()
     time.sleep(0.1)
-    true.append(timed(["/bin/true"]))
+    floor.append(timed(["/bin/true"]) + trip)
 stop(p)
 
-m_many = row("second start, 999 paths", many)
-m_none = row("second start, no paths (raise)", none)
-m_true = row("/bin/true", true)
-m_trip = row("socket round trip (empty hand-off)", trips)
-floor = m_true + m_trip
-print(f"{'floor: /bin/true + round trip':<40} {floor:7.1f} ms")
-print(f"ratio no paths / floor: {m_none / floor:.2f}x (target <= 3x); 999 paths / no paths: {m_many / m_none:.2f}x")
+m = "hand-off of 999 paths to the running instance"
+emit(m, "redoz3uduruv", many, "ms", ours=True)
+emit(m, "audacious -e", theirs, "ms", note="" if have_audacious else "not installed")
+m = "hand-off without paths (raise)"
+emit(m, "redoz3uduruv", none, "ms", ours=True)
+emit(m, "/bin/true + socket round trip", floor, "ms")
 PY

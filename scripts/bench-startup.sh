@@ -1,76 +1,88 @@
 #!/usr/bin/env bash
-# Start-up time and resident memory of the player: an empty list against a 999-song
-# lastlist.m3u (startload 1). "Started" is when the list window is mapped on the X server
-# and the program has said it is ready (REDOZ3UDURUV_READY_FD: one line once both windows
-# are shown and the start list is loaded). Nothing is sent to the program, so the run
-# measures a start exactly as a user gets it. Runs on a private Xvfb with silent audio.
-# Usage: scripts/bench-startup.sh [BUILD] [RUNS]
+# Start-up to a usable window with 999 songs given on the command line, and the resident
+# memory one second later: ours against Audacious and Qmmp (each skipped as "not installed"
+# when missing). Ours is usable when its list window is mapped on the X server and it has
+# said it is ready (REDOZ3UDURUV_READY_FD: one line once both windows are shown and the
+# list is loaded); a peer when a window of its process is mapped (it may still be adding
+# songs then, so the comparison favours the peers). Nothing is sent to any program. Each
+# program runs once untimed first (its settings folder created), then BENCH_RUNS times
+# (default 3), each in its own private home, runtime folder and session bus, on a private
+# Xvfb with silent audio.
+# Usage: scripts/bench-startup.sh [BUILD]
 set -euo pipefail
-RUNS=${2:-5}
+if [ -z "${REDOZ_BENCH_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec env REDOZ_BENCH_BUS=1 dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
 # shellcheck source=bench-lib.bash
 source "$(dirname "$0")/bench-lib.bash"
-mkdir -p "$work/songs" "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-demo=("$ROOT"/resources/demo/*.mp3)
-for i in $(seq -w 1 999); do ln "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs/song$i.mp3" 2>/dev/null ||
-  cp "${demo[$((10#$i % ${#demo[@]}))]}" "$work/songs/song$i.mp3"; done
+make_999_songs
 
-# run_once HOME -> prints "milliseconds rss_kib"
-run_once() {
-  REDOZ3UDURUV_HOME=$1 /usr/bin/python3 - "$PLAYER" <<'PY'
-import os, select, subprocess, sys, time
-r, w = os.pipe()
-env = dict(os.environ, REDOZ3UDURUV_READY_FD=str(w))
-t0 = time.monotonic()
-p = subprocess.Popen([sys.argv[1]], env=env, pass_fds=(w,),
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(w)
-line = b""
-while not line.endswith(b"\n"):
-    chunk = os.read(r, 64) if select.select([r], [], [], 60)[0] else b""
-    if not chunk:
-        p.kill()
-        sys.exit("no ready line within 60 s (player ended, or too old for REDOZ3UDURUV_READY_FD)")
-    line += chunk
-t1 = time.monotonic()
-# The window is normally mapped by then; if not, the first check that finds it ends the run.
-def mapped():
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^listwindow$"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-if not mapped():
-    deadline = time.monotonic() + 20
-    while not mapped():
-        if time.monotonic() > deadline:
-            sys.exit("the list window was never mapped")
-        time.sleep(0.002)
-    t1 = time.monotonic()
-with open(f"/proc/{p.pid}/status") as f:
-    rss = next(l.split()[1] for l in f if l.startswith("VmRSS"))
-p.terminate()
-p.wait()
-print(round((t1 - t0) * 1000), rss)
+/usr/bin/python3 - "$PLAYER" "$work" "$ROOT/bench" <<'PY'
+import os, select, shutil, subprocess, sys, time
+player, work, benchdir = sys.argv[1:4]
+sys.path.insert(0, benchdir)
+from benchrows import emit, runs
+songs = sorted(os.path.join(work, "songs", n) for n in os.listdir(os.path.join(work, "songs")))
+quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def window_mapped(pid, name=None):
+    argv = ["xdotool", "search", "--onlyvisible"] + (["--name", name] if name else ["--pid", str(pid)])
+    return subprocess.run(argv, **quiet).returncode == 0
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return int(next(l.split()[1] for l in f if l.startswith("VmRSS")))
+
+def one_run(name, argv, home):
+    os.makedirs(os.path.join(home, "runtime"), mode=0o700, exist_ok=True)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_RUNTIME_DIR=os.path.join(home, "runtime"), REDOZ3UDURUV_HOME=os.path.join(home, "redoz"))
+    os.makedirs(env["REDOZ3UDURUV_HOME"], exist_ok=True)
+    with open(os.path.join(env["REDOZ3UDURUV_HOME"], "redoz3uduruv.ini"), "w") as f:
+        f.write("[main]\nstartload=0\n")
+    ours = name == "redoz3uduruv"
+    r, w = os.pipe()
+    if ours:
+        env["REDOZ3UDURUV_READY_FD"] = str(w)
+    t0 = time.monotonic()
+    p = subprocess.Popen(argv + songs, env=env, pass_fds=(w,) if ours else (), **quiet)
+    os.close(w)
+    try:
+        if ours:
+            if not select.select([r], [], [], 120)[0] or not os.read(r, 64):
+                sys.exit("ours gave no ready line within 120 s")
+        deadline = t0 + 120
+        while not window_mapped(p.pid, "^listwindow$" if ours else None):
+            if time.monotonic() > deadline or p.poll() is not None:
+                sys.exit(f"{name}: no window within 120 s")
+            time.sleep(0.005)
+        ms = (time.monotonic() - t0) * 1000
+        time.sleep(1.0)
+        rss = rss_kib(p.pid) / 1024.0
+    finally:
+        os.close(r)
+        p.terminate()
+        try:
+            p.wait(10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    return ms, rss
+
+programs = [("redoz3uduruv", [player]), ("Audacious", ["audacious"]), ("Qmmp", ["qmmp"])]
+for name, argv in programs:
+    if shutil.which(argv[0]) is None:
+        emit("start-up to a usable window, 999 songs", name, [], "ms", note="not installed")
+        emit("resident memory 1 s after start-up, 999 songs", name, [], "MiB", note="not installed")
+        continue
+    home = os.path.join(work, "home-" + name)
+    one_run(name, argv, home)  # settings created, caches warm
+    times, mems = [], []
+    for _ in range(runs()):
+        ms, rss = one_run(name, argv, home)
+        times.append(ms)
+        mems.append(rss)
+    ours = name == "redoz3uduruv"
+    emit("start-up to a usable window, 999 songs", name, times, "ms", ours=ours)
+    emit("resident memory 1 s after start-up, 999 songs", name, mems, "MiB", ours=ours)
 PY
-}
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-
-for case in empty 999; do
-  home="$work/home-$case"
-  mkdir -p "$home"
-  printf '[main]\nstartload=1\n' >"$home/redoz3uduruv.ini"
-  if [ "$case" = 999 ]; then ls "$work"/songs/*.mp3 >"$home/lastlist.m3u"; else : >"$home/lastlist.m3u"; fi
-  : >"$work/times-$case"; : >"$work/rss-$case"
-  for _ in $(seq "$RUNS"); do
-    # the close rewrites lastlist.m3u; keep the input identical for every run
-    cp "$home/lastlist.m3u" "$work/lastlist-$case.keep"
-    read -r ms rss < <(run_once "$home")
-    cp "$work/lastlist-$case.keep" "$home/lastlist.m3u"
-    echo "$ms" >>"$work/times-$case"; echo "$rss" >>"$work/rss-$case"
-  done
-  t=$(median <"$work/times-$case"); r=$(median <"$work/rss-$case")
-  eval "t_$case=$t r_$case=$r"
-  printf 'start-up, %-5s list: median %5d ms over %d runs, resident memory %6d KiB\n' "$case" "$t" "$RUNS" "$r"
-done
-awk -v a="$t_999" -v b="$t_empty" -v c="$r_999" -v d="$r_empty" \
-  'BEGIN {printf "ratio 999/empty: start-up %.2fx, resident memory %.2fx\n", a / b, c / d}'

@@ -3,13 +3,21 @@
 # --previous or --stop drives the player as its own buttons would and exits 0; without a
 # running instance the program starts first and then carries the command out. The main
 # window's title (taskbar=1) shows the state and the song: "[再生] …", "[一時停止] …".
+# Needs sox and lame (exit 77 without them).
 set -euo pipefail
 BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
 [ -x "$BUILD/src/app/redoz3uduruv" ] || { echo "player not built: skipped"; exit 0; }
+for tool in sox lame; do command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }; done
 source "$SRC/tests/app/xvfb-lib.bash"
 start_xvfb
-DEMO=("$SRC"/resources/demo/*.mp3)
-printf '[main]\nstartload=0\ntaskbar=1\n' >"$REDOZ3UDURUV_HOME/redoz3uduruv.ini"
+# Three one-minute songs, so that none ends by itself while the test drives the player.
+sox -n -r 44100 -c 2 -b 16 "$WORK/tone.wav" synth 60 sine 440 gain -20 2>/dev/null
+DEMO=()
+for n in ichi ni san; do
+  lame --quiet -b 32 "$WORK/tone.wav" "$WORK/songs/$n.mp3"
+  DEMO+=("$WORK/songs/$n.mp3")
+done
+printf '[main]\nstartload=0\ntaskbar=1\nlanguage=1\n' >"$REDOZ3UDURUV_HOME/redoz3uduruv.ini"
 
 title() { xdotool getwindowname "$(xdotool search --pid "$PLAYER_PID" --name '^\[' 2>/dev/null | head -n1)" 2>/dev/null; }
 # wait_title PATTERN WHAT : until the title matches the extended regex (at most 10 s)
