@@ -15,6 +15,8 @@
 
 #include "Batch.h"
 #include "TagTool.h"
+#include "ToolMessages.h"
+#include "ToolText.h"
 #include "mp3/Id3v2Convert.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/TagFields.h"
@@ -188,7 +190,7 @@ bool ConvertOne(const std::string& path, const Options& o, FileLog& log, bool& f
             tagupdate::TagUpdateResult written;
             written.splitHardLink = report.splitHardLink;
             written.ownerNotKept = report.ownerNotKept;
-            if (const std::string warning = tagupdate::V2WarningMessage(written); !warning.empty()) {
+            if (const std::string warning = tagtool::V2WarningText(written); !warning.empty()) {
                 log.Warn(path, warning);
             }
             if (!dry && AnalyzeFile(info, path, TagReadLevel::Full, o.legacy) != AnalyzeResult::Ok) {
@@ -233,10 +235,10 @@ bool ConvertOne(const std::string& path, const Options& o, FileLog& log, bool& f
             if (result.v2Refusal != tagupdate::V2Refusal::None) return fail(FlagsReason(info.v2Version));
             if (result.v2 != Id3v2WriteResult::Ok) {
                 const std::string reason = tagtool::CheckFile(path, true);
-                return fail(reason.empty() ? Id3v2WriteResultMessage(result.v2) : reason);
+                return fail(reason.empty() ? tagtool::V2WriteText(result.v2) : reason);
             }
-            if (result.v1 != Id3v1WriteResult::Ok) return fail(kId3v1WriteFailedMessage);
-            if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
+            if (result.v1 != Id3v1WriteResult::Ok) return fail(tagtool::V1FailedText(false));
+            if (const std::string warning = tagtool::V2WarningText(result); !warning.empty()) {
                 log.Warn(path, warning);
             }
         }
@@ -262,7 +264,7 @@ int RunConvert(const std::vector<std::string>& args) {
             } else if (v && *v == "v2.4-utf8") {
                 o.target = Target::V24Utf8;
             } else {
-                return tagtool::UsageError("--to には v2.3-utf16 か v2.4-utf8 を指定してください");
+                return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--to には v2.3-utf16 か v2.4-utf8 を指定してください")));
             }
             o.targetGiven = true;
         } else if (a == "--legacy") {
@@ -274,7 +276,7 @@ int RunConvert(const std::vector<std::string>& args) {
             } else if (v && *v == "latin1") {
                 o.legacy = text::LegacyCodepage::Latin1;
             } else {
-                return tagtool::UsageError("--legacy には auto, cp932, latin1 のどれかを指定してください");
+                return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--legacy には auto, cp932, latin1 のどれかを指定してください")));
             }
         } else if (a == "--v1") {
             const std::string* v = value();
@@ -285,21 +287,22 @@ int RunConvert(const std::vector<std::string>& args) {
             } else if (v && *v == "delete") {
                 o.v1 = V1Mode::Delete;
             } else {
-                return tagtool::UsageError("--v1 には keep, update, delete のどれかを指定してください");
+                return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--v1 には keep, update, delete のどれかを指定してください")));
             }
         } else if (a == "-j" || a == "--jobs") {
             const std::string* v = value();
             o.jobs = v ? std::atoi(v->c_str()) : 0;
-            if (o.jobs < 1 || o.jobs > 64) return tagtool::UsageError("-j には 1 から 64 の数を指定してください");
+            if (o.jobs < 1 || o.jobs > 64) return tagtool::UsageError(
+                tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "-j には 1 から 64 の数を指定してください")));
         } else if (a == "--from-v1") {
             o.fromV1 = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            return tagtool::UsageError("不明なオプションです: " + a);
+            return tagtool::UsageError(tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "不明なオプションです: %1")), {a}));
         } else {
             operands.push_back(a);
         }
     }
-    if (operands.empty()) return tagtool::UsageError("ファイルを指定してください");
+    if (operands.empty()) return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "ファイルを指定してください")));
     std::vector<std::string> errors;
     const std::vector<std::string> files = tagtool::ExpandOperands(operands, o.batch, errors);
     tagtool::Batch batch(files.size());
@@ -361,15 +364,16 @@ const tagtool::Registrar kConvert(
     "convert [--to v2.3-utf16|v2.4-utf8] [--legacy auto|cp932|latin1] [--v1 keep|update|delete] [--from-v1] "
     "[-j N] [-r] [-0] [--dry-run] [--keep-mtime] PATH...",
     RunConvert,
-    "Rewrites existing tags into Unicode, keeping every frame (cover art, lyrics, TXXX, PRIV, ...).\n"
-    "Legacy (encoding 0) text frames are decoded with the tag's detected code page (or the one\n"
-    "forced by --legacy) and written as UTF-16 in ID3v2.3 or UTF-8 in ID3v2.4. Without --to a\n"
-    "v2.4 tag stays v2.4 and any other tag becomes v2.3; an ID3v2.2 tag becomes the chosen version.\n"
-    "  --to v2.3-utf16|v2.4-utf8   the tag version (and Unicode encoding) to write\n"
-    "  --legacy auto|cp932|latin1  how legacy text is read (auto: detected per tag)\n"
-    "  --v1 keep|update|delete     leave the ID3v1 tag, write it again from the ID3v2 texts, or remove it\n"
-    "  --from-v1                   fill empty ID3v2 fields from ID3v1 (making an ID3v2 tag when there is none)\n"
-    "  -j N                        files converted at once (default 8)\n"
-    "Files that need nothing are not touched (not even their modification time).");
+    QT_TRANSLATE_NOOP("TagTool",
+    "既存のタグを、すべてのフレーム（カバー画像、歌詞、TXXX、PRIV など）を保ったまま Unicode に書き換えます。\n"
+    "旧形式（エンコーディング0）のテキストフレームは、タグごとに判定した文字コード（または --legacy で指定した\n"
+    "もの）で読み、ID3v2.3 では UTF-16、ID3v2.4 では UTF-8 で書きます。--to がなければ v2.4 のタグは v2.4 のまま、\n"
+    "ほかのタグは v2.3 になります。ID3v2.2 のタグは選んだ版になります。\n"
+    "  --to v2.3-utf16|v2.4-utf8   書き込むタグの版（と Unicode のエンコーディング）\n"
+    "  --legacy auto|cp932|latin1  旧形式のテキストの読み方（auto: タグごとに判定）\n"
+    "  --v1 keep|update|delete     ID3v1 タグをそのままにする、ID3v2 のテキストから書き直す、または削除する\n"
+    "  --from-v1                   空の ID3v2 フィールドを ID3v1 から埋める（ID3v2 タグがなければ作る）\n"
+    "  -j N                        同時に変換するファイル数（既定 8）\n"
+    "変更の要らないファイルには触れません（更新日時も変えません）。"));
 
 }  // namespace

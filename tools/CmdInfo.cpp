@@ -8,6 +8,7 @@
 
 #include "Batch.h"
 #include "TagTool.h"
+#include "ToolText.h"
 #include "mp3/Id3v2Convert.h"
 #include "mp3/Id3v2Frames.h"
 #include "mp3/Mp3Analyzer.h"
@@ -103,7 +104,7 @@ int RunInfo(const std::vector<std::string>& args) {
             } else if (value == "full") {
                 level = TagReadLevel::Full;
             } else {
-                std::cerr << "--level には none、basic、full のいずれかを指定してください\n";
+                std::cerr << tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--level には none、basic、full のいずれかを指定してください")) << "\n";
                 return 2;
             }
         } else if (a == "--v1genre") {
@@ -112,14 +113,14 @@ int RunInfo(const std::vector<std::string>& args) {
             files.insert(files.end(), args.begin() + long(i) + 1, args.end());
             break;
         } else if (a.size() > 1 && a[0] == '-') {
-            std::cerr << "不明なオプションです: " << a << "\n";
+            std::cerr << tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "不明なオプションです: %1")), {a}) << "\n";
             return 2;
         } else {
             files.push_back(a);
         }
     }
     if (files.empty()) {
-        std::cerr << "ファイルを指定してください\n";
+        std::cerr << tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "ファイルを指定してください")) << "\n";
         return 2;
     }
     std::vector<std::string> errors;
@@ -138,6 +139,7 @@ int RunInfo(const std::vector<std::string>& args) {
 
 const tagtool::Registrar kInfo(
     "info", "info [--level none|basic|full] [--v1genre] [-r] [-0] PATH...", RunInfo,
-    "Prints one JSON object per file and line: the analysis result and every field read.");
+    QT_TRANSLATE_NOOP("TagTool",
+    "ファイルごとに1行の JSON オブジェクトを出力します: 解析結果と読み取ったすべてのフィールド。"));
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "Batch.h"
 #include "TagTool.h"
+#include "ToolText.h"
 #include "mp3/Mp3Analyzer.h"
 #include "songlist/SongList.h"
 #include "songlist/SongText.h"
@@ -19,7 +20,7 @@ int RunText(const std::vector<std::string>& args) {
         if (batch.Parse(args, i)) continue;
         if (a == "--format") {
             if (i + 1 >= args.size()) {
-                std::cerr << "--format の後に書式を指定してください\n";
+                std::cerr << tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--format の後に書式を指定してください")) << "\n";
                 return 2;
             }
             format = args[++i];
@@ -27,14 +28,14 @@ int RunText(const std::vector<std::string>& args) {
             files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
         } else if (a.size() > 1 && a[0] == '-') {
-            std::cerr << "不明なオプションです: " << a << "\n";
+            std::cerr << tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "不明なオプションです: %1")), {a}) << "\n";
             return 2;
         } else {
             files.push_back(a);
         }
     }
     if (files.empty()) {
-        std::cerr << "ファイルを指定してください\n";
+        std::cerr << tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "ファイルを指定してください")) << "\n";
         return 2;
     }
     std::vector<std::string> errors;
@@ -55,7 +56,8 @@ int RunText(const std::vector<std::string>& args) {
     return allOk && errors.empty() ? 0 : 1;
 }
 
-const tagtool::Registrar kText("text", "text [--format 書式] [-r] [-0] PATH...", RunText,
-                               "Prints each file's song text as the list window shows it (%ar %ti %al ...).");
+const tagtool::Registrar kText("text", QT_TRANSLATE_NOOP("TagTool", "text [--format 書式] [-r] [-0] PATH..."), RunText,
+                               QT_TRANSLATE_NOOP("TagTool",
+    "各ファイルの曲テキストをリストウインドウと同じ形で出力します（%ar %ti %al ...）。"));
 
 }  // namespace

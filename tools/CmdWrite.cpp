@@ -12,6 +12,8 @@
 
 #include "Batch.h"
 #include "TagTool.h"
+#include "ToolMessages.h"
+#include "ToolText.h"
 #include <fstream>
 #include <sstream>
 
@@ -59,19 +61,19 @@ Arguments Parse(const std::vector<std::string>& args, const std::vector<std::str
             parsed.options[a.substr(2)] = "1";
         } else if (isIn(valueNames)) {
             if (i + 1 >= args.size()) {
-                parsed.error = a + " には値が必要です";
+                parsed.error = tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "%1 には値が必要です")), {a});
                 return parsed;
             }
             parsed.options[a.substr(2)] = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            parsed.error = "不明なオプションです: " + a;
+            parsed.error = tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "不明なオプションです: %1")), {a});
             return parsed;
         } else {
             parsed.files.push_back(a);
         }
     }
     if (parsed.files.empty()) {
-        parsed.error = "ファイルを指定してください";
+        parsed.error = tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "ファイルを指定してください"));
         return parsed;
     }
     parsed.ok = true;
@@ -105,7 +107,8 @@ bool ParseLegacy(const Arguments& a, text::LegacyCodepage& legacy) {
     }
     return false;
 }
-constexpr const char* kLegacyUsage = "--legacy には auto, cp932, latin1 のどれかを指定してください";
+constexpr const char* kLegacyUsage =
+    QT_TRANSLATE_NOOP("TagTool", "--legacy には auto, cp932, latin1 のどれかを指定してください");
 constexpr const char* kNotMp3 = "not an MP3 file";
 
 bool Analyze(CMp3Info& info, const std::string& file, text::LegacyCodepage legacy) {
@@ -118,7 +121,7 @@ void Show(const std::string& path, const std::string& field, const std::string& 
 }
 
 // Why a write that the tag update refused or failed did not happen, as one line.
-std::string WriteReason(const std::string& path, const char* message) {
+std::string WriteReason(const std::string& path, const std::string& message) {
     const std::string access = tagtool::CheckFile(path, true);
     if (!access.empty()) return access;
     std::string line = message;
@@ -133,7 +136,7 @@ std::string V2RefusalReason(tagupdate::V2Refusal refusal, const CMp3Info& info) 
         case tagupdate::V2Refusal::V22Tag: return "ID3v2.2 tag: only deleting is possible (convert replaces it)";
         case tagupdate::V2Refusal::UnsupportedFlags:
             return "ID3v2." + std::to_string(info.v2Version) + " frame flags we cannot keep";
-        default: return WriteReason(info.path, tagupdate::V2RefusalMessage(refusal));
+        default: return WriteReason(info.path, tagtool::V2RefusalText(refusal));
     }
 }
 
@@ -141,13 +144,13 @@ int RunSetV1(const std::vector<std::string>& args) {
     Arguments a = Parse(args, {"title", "artist", "album", "year", "comment", "track", "genre", "legacy"}, {});
     if (!a.ok) return tagtool::UsageError(a.error);
     text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(kLegacyUsage);
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(tagtool::Tr(kLegacyUsage));
     uint8_t track = 0, genre = 0;
     if (auto it = a.options.find("track"); it != a.options.end() && !ParseByte(it->second, 255, track)) {
-        return tagtool::UsageError("--track には 0 から 255 の数を指定してください");
+        return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--track には 0 から 255 の数を指定してください")));
     }
     if (auto it = a.options.find("genre"); it != a.options.end() && !ParseByte(it->second, 255, genre)) {
-        return tagtool::UsageError("--genre には 0 から 255 の数を指定してください");
+        return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--genre には 0 から 255 の数を指定してください")));
     }
     const std::tuple<const char*, std::string CMp3Info::*, V1Field, size_t> texts[] = {
         {"title", &CMp3Info::v1Title, V1Field::Title, 30},   {"artist", &CMp3Info::v1Artist, V1Field::Artist, 30},
@@ -194,7 +197,7 @@ int RunSetV1(const std::vector<std::string>& args) {
         }
         request.v1 = TagAction::Write;
         const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
-        if (result.v1 != Id3v1WriteResult::Ok) return Outcome::Fail(WriteReason(path, kId3v1WriteFailedMessage));
+        if (result.v1 != Id3v1WriteResult::Ok) return Outcome::Fail(WriteReason(path, tagtool::V1FailedText(false)));
         return Outcome{Outcome::Changed, {}};
     });
 }
@@ -209,10 +212,10 @@ int RunSetV2(const std::vector<std::string>& args) {
     // Without --mode a new tag is v2.3 in UTF-16, which every other program reads.
     uint8_t mode = uint8_t(Id3v2WriteMode::V23Utf16);
     if (auto it = a.options.find("mode"); it != a.options.end() && !ParseByte(it->second, 4, mode)) {
-        return tagtool::UsageError("--mode には 0 から 4 の数を指定してください");
+        return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--mode には 0 から 4 の数を指定してください")));
     }
     text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(kLegacyUsage);
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(tagtool::Tr(kLegacyUsage));
     const std::tuple<const char*, V2Field> texts[] = {
         {"title", V2Field::Title},         {"artist", V2Field::Artist},
         {"album", V2Field::Album},         {"year", V2Field::Year},
@@ -235,7 +238,7 @@ int RunSetV2(const std::vector<std::string>& args) {
         } else if (coverData.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
             coverMime = "image/png";
         } else {
-            return tagtool::UsageError("--cover には JPEG か PNG の画像を指定してください");
+            return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--cover には JPEG か PNG の画像を指定してください")));
         }
     }
     std::vector<std::string> removeIds;
@@ -243,7 +246,8 @@ int RunSetV2(const std::vector<std::string>& args) {
         std::istringstream ids(it->second);
         for (std::string id; std::getline(ids, id, ',');) {
             if (id.size() != 4 || !id3v2::IsFrameId(id)) {
-                return tagtool::UsageError("--remove にはフレームID (例: PRIV) を指定してください: " + id);
+                return tagtool::UsageError(
+                    tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--remove にはフレームID (例: PRIV) を指定してください: %1")), {id}));
             }
             removeIds.push_back(id);
         }
@@ -299,7 +303,7 @@ int RunSetV2(const std::vector<std::string>& args) {
                 return Outcome::Fail(V2RefusalReason(tagupdate::V2Refusal::UnsupportedFlags, info));
             }
             if (conv.status != id3v2convert::Status::Ok) {
-                return Outcome::Fail(WriteReason(path, Id3v2WriteResultMessage(Id3v2WriteResult::Failed)));
+                return Outcome::Fail(WriteReason(path, tagtool::V2WriteText(Id3v2WriteResult::Failed)));
             }
             if (dry && conv.changed) {
                 for (const auto& f : conv.frames) Show(path, f.id, f.oldText, "(removed or replaced)");
@@ -317,9 +321,9 @@ int RunSetV2(const std::vector<std::string>& args) {
         request.v2 = TagAction::Write;
         const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
         if (result.v2Refusal != tagupdate::V2Refusal::None) return Outcome::Fail(V2RefusalReason(result.v2Refusal, info));
-        if (result.v2 != Id3v2WriteResult::Ok) return Outcome::Fail(WriteReason(path, Id3v2WriteResultMessage(result.v2)));
-        if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
-            batch.Warn(path, WriteReason(path, warning.c_str()));
+        if (result.v2 != Id3v2WriteResult::Ok) return Outcome::Fail(WriteReason(path, tagtool::V2WriteText(result.v2)));
+        if (const std::string warning = tagtool::V2WarningText(result); !warning.empty()) {
+            batch.Warn(path, WriteReason(path, warning));
         }
         return editFrames(false);
     });
@@ -341,9 +345,9 @@ int RunDelete(const std::vector<std::string>& args, bool v2) {
         (v2 ? request.v2 : request.v1) = TagAction::Delete;
         const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
         if (v2 && result.v2 != Id3v2WriteResult::Ok) {
-            return Outcome::Fail(WriteReason(path, Id3v2WriteResultMessage(result.v2)));
+            return Outcome::Fail(WriteReason(path, tagtool::V2WriteText(result.v2)));
         }
-        if (!v2 && result.v1 != Id3v1WriteResult::Ok) return Outcome::Fail(WriteReason(path, kId3v1DeleteFailedMessage));
+        if (!v2 && result.v1 != Id3v1WriteResult::Ok) return Outcome::Fail(WriteReason(path, tagtool::V1FailedText(true)));
         return Outcome{Outcome::Changed, {}};
     });
 }
@@ -356,7 +360,7 @@ int RunRename(const std::vector<std::string>& args) {
     Arguments a = Parse(args, {"legacy", "pattern"}, {});
     if (!a.ok) return tagtool::UsageError(a.error);
     text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(kLegacyUsage);
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(tagtool::Tr(kLegacyUsage));
     std::string pattern;
     if (auto it = a.options.find("pattern"); it != a.options.end()) {
         pattern = it->second;
@@ -364,25 +368,27 @@ int RunRename(const std::vector<std::string>& args) {
         pattern = a.files.back();
         a.files.pop_back();
     } else {
-        return tagtool::UsageError("rename にはファイルとパターンを指定してください");
+        return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "rename にはファイルとパターンを指定してください")));
     }
     return tagtool::ForEachFile(a.files, a.batch, true, [&](const std::string& path, tagtool::Batch&) {
-        if (pattern.empty()) return Outcome::Fail(kRenameEmptyMessage);
+        if (pattern.empty()) return Outcome::Fail(tagtool::RenameText(RenameResult::EmptyName));
         CMp3Info info;
         if (!Analyze(info, path, legacy)) return Outcome::Fail(kNotMp3);
         // For file names the track "3/12" is track 3: the part after the slash could not be
         // in a name anyway.
         if (const size_t slash = info.v2Track.find('/'); slash != std::string::npos) info.v2Track.resize(slash);
         const std::string name = ExpandNameFormat(pattern, info);
-        if (name.empty()) return Outcome::Fail(kRenameEmptyMessage);
+        if (name.empty()) return Outcome::Fail(tagtool::RenameText(RenameResult::EmptyName));
         const bool control = std::any_of(name.begin(), name.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
         });
         if (control) {
-            return Outcome::Fail("ファイル名に制御文字 (タブ、改行など) は使えません: " + tagtool::JsonString(name));
+            return Outcome::Fail(tagtool::Format(
+                tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "ファイル名に制御文字 (タブ、改行など) は使えません: %1")), {tagtool::JsonString(name)}));
         }
         if (HasForbiddenNameChar(name)) {
-            return Outcome::Fail("ファイル名に使えない文字があります (\\ / : * ? \" < > |): " + name);
+            return Outcome::Fail(tagtool::Format(
+                tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "ファイル名に使えない文字があります (\\ / : * ? \" < > |): %1")), {name}));
         }
         const std::string target = RenamedPath(path, name);
         if (target == path) {
@@ -402,7 +408,7 @@ int RunRename(const std::vector<std::string>& args) {
         request.newName = name;
         const tagupdate::TagUpdateResult result = tagupdate::RunTagUpdate(request);
         if (result.rename != RenameResult::Ok) {
-            std::string reason = RenameResultMessage(result.rename);
+            std::string reason = tagtool::RenameText(result.rename);
             if (result.rename == RenameResult::Failed) reason += " (" + target + ")";
             return Outcome::Fail(reason);
         }
@@ -417,9 +423,10 @@ const tagtool::Registrar kSetV1(
     "set-v1 [--title T] [--artist A] [--album A] [--year Y] [--comment C] [--track N] [--genre N] "
     "[--legacy auto|cp932|latin1] PATH...",
     RunSetV1,
-    "Writes the given ID3v1 fields; every other field keeps its bytes. A file without an ID3v1 tag gets one.\n"
-    "ID3v1 holds 30 bytes per text (4 for the year; a comment over 28 bytes leaves no room for the\n"
-    "track): longer values are cut, with a warning line.");
+    QT_TRANSLATE_NOOP("TagTool",
+    "指定した ID3v1 フィールドを書き込みます。ほかのフィールドはバイトのまま保ちます。ID3v1 タグのないファイルには\n"
+    "作ります。ID3v1 はテキスト1つにつき30バイト（年は4バイト。28バイトを超えるコメントではトラック番号が入りません）\n"
+    "です。長い値は切り詰め、警告を1行出します。"));
 const tagtool::Registrar kSetV2(
     "set-v2",
     "set-v2 [--mode 0-4] [--unsync] [--title T] [--artist A] [--album A] [--year Y] [--comment C] "
@@ -427,18 +434,20 @@ const tagtool::Registrar kSetV2(
     "[--encoded-by T] [--album-artist T] [--disc TEXT] [--lyrics TEXT] [--cover FILE.jpg|png] "
     "[--remove-cover] [--remove FRAMEID[,FRAMEID...]] [--legacy auto|cp932|latin1] PATH...",
     RunSetV2,
-    "Writes the given ID3v2 fields; every other frame keeps its bytes. --mode shapes a new tag:\n"
-    "0 v2.3, 1 v2.3 UTF-16 (the default), 2 v2.4, 3 v2.4 UTF-16, 4 v2.4 UTF-8. An ID3v2.2 tag is\n"
-    "refused (convert replaces it).\n"
-    "  --album-artist T   album artist (TPE2)        --disc TEXT   disc number, e.g. 1/2 (TPOS)\n"
-    "  --lyrics TEXT      unsynchronised lyrics (USLT, replacing any)\n"
-    "  --cover FILE       front cover from a JPEG or PNG file (APIC, replacing every picture)\n"
-    "  --remove-cover     removes every picture    --remove ID,...   removes every frame of these IDs");
-const tagtool::Registrar kDeleteV1("delete-v1", "delete-v1 PATH...", RunDeleteV1, "Removes the ID3v1 tag.");
-const tagtool::Registrar kDeleteV2("delete-v2", "delete-v2 PATH...", RunDeleteV2, "Removes the ID3v2 tag.");
+    QT_TRANSLATE_NOOP("TagTool",
+    "指定した ID3v2 フィールドを書き込みます。ほかのフレームはバイトのまま保ちます。--mode は新しいタグの形式です:\n"
+    "0 v2.3、1 v2.3 UTF-16（既定）、2 v2.4、3 v2.4 UTF-16、4 v2.4 UTF-8。ID3v2.2 のタグには書き込みません\n"
+    "（convert で置き換えられます）。\n"
+    "  --album-artist T   アルバムアーティスト (TPE2)    --disc TEXT   ディスク番号、例 1/2 (TPOS)\n"
+    "  --lyrics TEXT      歌詞 (USLT、既存のものを置き換える)\n"
+    "  --cover FILE       JPEG か PNG のファイルを表紙にする (APIC、既存の画像をすべて置き換える)\n"
+    "  --remove-cover     画像をすべて削除する    --remove ID,...   これらの ID のフレームをすべて削除する"));
+const tagtool::Registrar kDeleteV1("delete-v1", "delete-v1 PATH...", RunDeleteV1, QT_TRANSLATE_NOOP("TagTool", "ID3v1 タグを削除します。"));
+const tagtool::Registrar kDeleteV2("delete-v2", "delete-v2 PATH...", RunDeleteV2, QT_TRANSLATE_NOOP("TagTool", "ID3v2 タグを削除します。"));
 const tagtool::Registrar kRename(
     "rename", "rename FILE PATTERN | rename --pattern PATTERN PATH...  [--legacy auto|cp932|latin1]", RunRename,
-    "Renames each file after its tags (no folder, no extension): %1ti %1ar %1al %1yr %1tr2 ... from\n"
-    "ID3v1, %2ti ... %2en from ID3v2. Prints each new path.");
+    QT_TRANSLATE_NOOP("TagTool",
+    "各ファイルの名前をタグから付け直します（フォルダと拡張子は含みません）: ID3v1 からは\n"
+    "%1ti %1ar %1al %1yr %1tr2 ...、ID3v2 からは %2ti ... %2en。新しいパスを1行ずつ出力します。"));
 
 }  // namespace

@@ -11,7 +11,7 @@ using CommandFn = std::function<int(const std::vector<std::string>& args)>;
 
 struct Command {
     std::string name;
-    std::string usage;
+    std::string usage;  // Japanese source texts (QT_TRANSLATE_NOOP, context "TagTool"), shown through Tr
     CommandFn run;
     std::string help;  // what --help prints after the usage line
 };

@@ -1,4 +1,5 @@
 #include "TagTool.h"
+#include "ToolText.h"
 
 #include "songlist/SongText.h"
 
@@ -53,33 +54,39 @@ std::string HexBytes(const std::string& bytes) {
 
 // Options and behaviour every command shares (see Batch.h).
 static constexpr const char* kCommonHelp =
-    "Every command takes several paths; \"-\" reads paths from standard input, one a line.\n"
-    "  -r, --recursive  walk folders (sorted; a folder reached again through a link is skipped)\n"
-    "  -0, --null       paths on standard input end with NUL instead of a newline\n"
-    "  --dry-run        (writing commands) print per file and field old → new; write nothing\n"
-    "  --keep-mtime     (writing commands) a changed file keeps its modification time\n"
-    "  --               the arguments after it are paths\n"
-    "  --help           this text\n"
-    "Errors are one line each on stderr (\"PATH: reason\"); writing commands end with\n"
-    "\"N changed, M unchanged, K failed\". Exit status: 0 all went well, 1 some file failed, 2 bad usage.\n";
+    QT_TRANSLATE_NOOP(
+    "TagTool",
+    "どのコマンドもパスを複数取れます。\"-\" は標準入力からパスを1行に1つずつ読みます。\n"
+    "  -r, --recursive  フォルダをたどる（名前順。リンクで再びたどり着いたフォルダは飛ばす）\n"
+    "  -0, --null       標準入力のパスを改行ではなく NUL で区切る\n"
+    "  --dry-run        （書き込むコマンド）ファイルとフィールドごとに 旧 → 新 を表示し、何も書き込まない\n"
+    "  --keep-mtime     （書き込むコマンド）変更したファイルの更新日時を保つ\n"
+    "  --               これより後の引数はすべてパス\n"
+    "  --help           この説明\n"
+    "エラーは1件1行で標準エラー出力に出ます（\"パス: 理由\"）。書き込むコマンドの最後には\n"
+    "\"N changed, M unchanged, K failed\" を出力します。終了状態: 0 すべて成功、1 失敗したファイルあり、2 使い方の誤り。\n");
 
 static void PrintUsage(std::ostream& out) {
-    out << "使い方: redoz3uduruv-tag コマンド [引数...]\n"
-        << "       redoz3uduruv-tag --version | --help\n";
+    out << tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "使い方: redoz3uduruv-tag コマンド [引数...]\n"
+                                                    "       redoz3uduruv-tag --version | --help"))
+        << "\n";
     auto commands = tagtool::Commands();
     std::sort(commands.begin(), commands.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (const auto& c : commands) out << "  " << c.usage << "\n";
-    out << "\n" << kCommonHelp;
+    for (const auto& c : commands) out << "  " << tagtool::Tr(c.usage.c_str()) << "\n";
+    out << "\n" << tagtool::Tr(kCommonHelp);
 }
 
 static void PrintCommandHelp(const tagtool::Command& c) {
-    std::cout << "使い方: redoz3uduruv-tag " << c.usage << "\n";
-    if (!c.help.empty()) std::cout << "\n" << c.help << "\n";
-    std::cout << "\n" << kCommonHelp;
+    std::cout << tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "使い方: redoz3uduruv-tag %1")),
+                                 {tagtool::Tr(c.usage.c_str())})
+              << "\n";
+    if (!c.help.empty()) std::cout << "\n" << tagtool::Tr(c.help.c_str()) << "\n";
+    std::cout << "\n" << tagtool::Tr(kCommonHelp);
 }
 
 int main(int argc, char** argv) {
+    tagtool::ChooseLanguage();
     if (argc < 2) {
         PrintUsage(std::cerr);
         return 2;
@@ -105,7 +112,7 @@ int main(int argc, char** argv) {
         }
         return c.run(args);
     }
-    std::cerr << "不明なコマンドです: " << name << "\n";
+    std::cerr << tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "不明なコマンドです: %1")), {name}) << "\n";
     PrintUsage(std::cerr);
     return 2;
 }

@@ -564,7 +564,7 @@ void CPlayerApp::OpenTagEditor(int index, bool continuous, uint8_t page) {
 
 void CPlayerApp::SavePlaylist() {
     if (songs_->songCount() == 0) {
-        messages().Show(loadmsg::kNothingToSave, kTitleError, MsgIcon::Information);
+        messages().Notify({NoticeId::NothingToSave});
         return;
     }
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
@@ -582,7 +582,7 @@ void CPlayerApp::SavePlaylist() {
     if (path.isEmpty()) return;
     // The dialog's text of a folder whose name is not UTF-8 holds U+FFFD: find it on disk.
     if (songs_->SaveM3u(PathOnDisk(path.toStdString()), relative) != 0)
-        messages().Show(loadmsg::kSaveFailed, kTitleError, MsgIcon::Warning);
+        messages().Notify({NoticeId::SaveFailed});
     else
-        messages().Show(loadmsg::kSaveDone, kTitleDone, MsgIcon::Information);
+        messages().Notify({NoticeId::SaveDone});
 }

@@ -1,24 +1,14 @@
 #include "app/MessageBoxSink.h"
 
+#include "app/Messages.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 
-namespace {
-
-// The shared titles reach the box as their Japanese source; they are translated here.
-[[maybe_unused]] const char* const kTitles[] = {
-    QT_TRANSLATE_NOOP("MessageSink", "エラー"),
-    QT_TRANSLATE_NOOP("MessageSink", "確認"),
-    QT_TRANSLATE_NOOP("MessageSink", "完了"),
-};
-
-}  // namespace
-
-MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title, MsgIcon icon,
-                               MsgButtons buttons) {
+MsgAnswer MessageBoxSink::Show(const std::string& text, MsgTitle title, MsgIcon icon, MsgButtons buttons) {
     QMessageBox box(parent_ ? parent_() : nullptr);
-    box.setWindowTitle(QCoreApplication::translate("MessageSink", title.c_str()));
+    box.setWindowTitle(TitleText(title));
     box.setText(QString::fromStdString(text));
     box.setIcon(icon == MsgIcon::Warning       ? QMessageBox::Warning
                 : icon == MsgIcon::Question    ? QMessageBox::Question
@@ -40,3 +30,5 @@ MsgAnswer MessageBoxSink::Show(const std::string& text, const std::string& title
     default: return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     }
 }
+
+void MessageBoxSink::Notify(const Notice& notice) { ShowNotice(*this, notice); }

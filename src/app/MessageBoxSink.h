@@ -11,8 +11,8 @@ class MessageBoxSink : public MessageSink {
 public:
     // `parent` gives the window the box is centred on (may return nullptr).
     explicit MessageBoxSink(std::function<QWidget*()> parent) : parent_(std::move(parent)) {}
-    MsgAnswer Show(const std::string& text, const std::string& title, MsgIcon icon,
-                   MsgButtons buttons) override;
+    MsgAnswer Show(const std::string& text, MsgTitle title, MsgIcon icon, MsgButtons buttons) override;
+    void Notify(const Notice& notice) override;
 
 private:
     std::function<QWidget*()> parent_;

@@ -24,6 +24,7 @@
 #include "dialogs/Favorites.h"
 #include "dialogs/GenreList.h"
 #include "dialogs/TagFieldWidgets.h"
+#include "dialogs/TagUpdateMessages.h"
 #include "mp3/Id3v1Writer.h"
 #include "mp3/Id3v2Writer.h"
 #include "mp3/Mp3Analyzer.h"
@@ -704,7 +705,7 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
         const std::string name = ExpandNameFormat(pattern);
         // A name that expands to nothing or holds a forbidden character is tried too, so
         // that its message is shown.
-        if ((name.empty() || RenamedPath(path_, name) != path_) && Confirm(ctx_.messages, kRenameConfirmMessage)) {
+        if ((name.empty() || RenamedPath(path_, name) != path_) && Confirm(ctx_.messages, RenameConfirmText().toStdString())) {
             request.rename = true;
             request.newName = name;
         }
@@ -713,31 +714,8 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
 }
 
 void CtagDlg::ShowUpdateResult(const tagupdate::TagUpdateRequest& request, const tagupdate::TagUpdateResult& result) {
-    if (result.v2Refusal != tagupdate::V2Refusal::None) {
-        ctx_.messages.Show(tagupdate::V2RefusalMessage(result.v2Refusal), kTitleError, MsgIcon::Warning);
-    } else if (result.v2Attempted && result.v2 != Id3v2WriteResult::Ok) {
-        ctx_.messages.Show(Id3v2WriteResultMessage(result.v2), kTitleError, MsgIcon::Warning);
-    } else if (const std::string warning = tagupdate::V2WarningMessage(result); !warning.empty()) {
-        ctx_.messages.Show(warning, kTitleDone, MsgIcon::Information);
-    }
-    if (result.v1Attempted && result.v1 != Id3v1WriteResult::Ok) {
-        ctx_.messages.Show(request.v1 == tagupdate::TagAction::Delete ? kId3v1DeleteFailedMessage
-                                                                       : kId3v1WriteFailedMessage,
-                           kTitleError, MsgIcon::Warning);
-    }
-    if (S(nameEdit_->text()).empty()) {
-        ctx_.messages.Show(kRenameEmptyMessage, kTitleError, MsgIcon::Information);
-    } else if (result.renameAttempted) {
-        if (result.rename == RenameResult::Ok) {
-            ctx_.messages.Show(kRenameDoneMessage, kTitleDone, MsgIcon::Information);
-        } else {
-            ctx_.messages.Show(RenameResultMessage(result.rename), kTitleError, MsgIcon::Warning);
-        }
-    }
-    if (result.rereadFailed) {
-        ctx_.messages.Show(S(tr("今回の編集でファイルが破損した可能性があります\nファイルを確認してください")), kTitleError,
-                           MsgIcon::Information);
-    }
+    for (const ResultBox& box : TagUpdateBoxes(request, result, S(nameEdit_->text()).empty()))
+        ctx_.messages.Show(box.text.toStdString(), box.title, box.icon);
 }
 
 void CtagDlg::UpdateTags() {

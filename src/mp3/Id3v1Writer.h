@@ -25,9 +25,6 @@ inline constexpr size_t kId3v1Size = 128;
 // Result of WriteId3v1: 0 written (or deleted), 1 the file was left unchanged.
 enum class Id3v1WriteResult : uint8_t { Ok = 0, Failed = 1 };
 
-inline constexpr const char* kId3v1WriteFailedMessage = "ID3v1タグを編集できませんでした";
-inline constexpr const char* kId3v1DeleteFailedMessage = "ID3v1タグを削除できませんでした";
-
 // Formats CP932 bytes into a field of width bytes: at most width bytes of the text, one
 // fewer when the last would be the lead byte of a double-byte character, then spaces.
 // The text ends at its first zero byte.

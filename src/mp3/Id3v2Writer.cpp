@@ -210,22 +210,6 @@ uint8_t EncodingForAddedFrames(const CMp3Info& fields, uint8_t version) {
 
 }  // namespace
 
-const char* Id3v2WriteResultMessage(Id3v2WriteResult result) {
-    switch (result) {
-        case Id3v2WriteResult::Ok: return "";
-        case Id3v2WriteResult::Failed: return "ID3v2タグを編集できませんでした";
-        case Id3v2WriteResult::NewFrameFailed: return "新規フレームの編集に失敗しました";
-        case Id3v2WriteResult::TagRemoved:
-            return "ID3v2タグの編集に失敗しました\nファイル保護のためID3v2タグを削除しました";
-        case Id3v2WriteResult::DeleteFailed: return "ID3v2タグを削除できませんでした";
-        case Id3v2WriteResult::FolderNotWritable:
-            return "ID3v2タグを変更できませんでした\n"
-                   "この変更にはファイルを作り直す必要がありますが（タグが元の領域に収まらない、"
-                   "またはタグの削除）、ファイルのあるフォルダに書き込む権限がありません";
-    }
-    return "";
-}
-
 std::string EncodeSyncsafe(uint32_t value) {
     std::string out(4, '\0');
     id3v2::EncodeSyncsafe(value, reinterpret_cast<unsigned char*>(out.data()));

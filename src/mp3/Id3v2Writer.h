@@ -61,9 +61,6 @@ enum class Id3v2WriteResult : uint8_t {
                             // file's folder does not allow one; nothing changed
 };
 
-// The editor's message for a non-zero result ("" for Ok).
-const char* Id3v2WriteResultMessage(Id3v2WriteResult result);
-
 // Four bytes holding 7 bits each, most significant first.
 std::string EncodeSyncsafe(uint32_t value);
 

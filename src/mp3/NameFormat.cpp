@@ -73,16 +73,6 @@ std::string RenamedPath(const std::string& path, std::string_view name) {
     return path.substr(0, nameStart) + std::string(name) + extension;
 }
 
-const char* RenameResultMessage(RenameResult result) {
-    switch (result) {
-        case RenameResult::Ok: return "";
-        case RenameResult::EmptyName: return kRenameEmptyMessage;
-        case RenameResult::ForbiddenChar: return kRenameForbiddenMessage;
-        case RenameResult::Failed: return kRenameFailedMessage;
-    }
-    return "";
-}
-
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
     // Never over an existing file; the folders are synced so that the new name survives
     // power loss.

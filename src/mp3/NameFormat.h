@@ -13,13 +13,6 @@
 
 #include "mp3/CMp3Info.h"
 
-inline constexpr const char* kRenameForbiddenMessage =
-    "ファイル名に以下の文字は使えません\n \\ / : * ? \" < > |";
-inline constexpr const char* kRenameFailedMessage = "ファイル名を編集できませんでした";
-inline constexpr const char* kRenameDoneMessage = "ファイル名を編集しました";
-inline constexpr const char* kRenameEmptyMessage = "ファイル名が入力されていないので変更しません";
-inline constexpr const char* kRenameConfirmMessage = "ファイル名を変更しますか？";
-
 // Replaces the first occurrence of each token, in the order listed above, by its value from
 // fields (UTF-8). Later tokens are searched in the text as already expanded.
 std::string ExpandNameFormat(std::string_view pattern, const CMp3Info& fields);
@@ -34,13 +27,10 @@ std::string RenamedPath(const std::string& path, std::string_view name);
 
 enum class RenameResult : uint8_t {
     Ok = 0,
-    EmptyName = 1,      // kRenameEmptyMessage
-    ForbiddenChar = 2,  // kRenameForbiddenMessage
-    Failed = 3,         // kRenameFailedMessage: missing file, target exists, no permission …
+    EmptyName = 1,      // the name is empty
+    ForbiddenChar = 2,  // the name holds one of \ / : * ? " < > |
+    Failed = 3,         // missing file, target exists, no permission …
 };
-
-// The message box text for a result ("" for Ok).
-const char* RenameResultMessage(RenameResult result);
 
 // Renames the file at oldPath to newPath without ever replacing an existing file. On any
 // failure nothing changed.

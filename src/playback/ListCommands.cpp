@@ -7,11 +7,6 @@
 #include "songlist/MessageSink.h"
 #include "songlist/SongList.h"
 
-namespace {
-constexpr const char* kMsgCannotDelete = "ファイル情報を取得できなかったので削除できません";
-constexpr const char* kMsgNothingLoaded = "1曲も読み込めませんでした";
-}  // namespace
-
 int32_t ListCommands::SelectionRow(const ListViewport& viewport, int32_t listCursor) {
     if (listCursor >= viewport.top && listCursor < viewport.top + viewport.visibleLines)
         return listCursor - viewport.top;
@@ -97,7 +92,7 @@ void ListCommands::DeleteOther(ListViewport& viewport, int32_t s) {
     const int32_t v = viewport.visibleLines;
     CMp3Info record;
     if (list.Analyze(list.songPaths[static_cast<size_t>(s)], record) != AnalyzeResult::Ok) {
-        c_.messages().Show(kMsgCannotDelete, kTitleError, MsgIcon::Warning, MsgButtons::Ok);
+        c_.messages().Notify({NoticeId::CannotDelete});
         return;
     }
     const int32_t countBefore = list.songCount();
@@ -167,7 +162,7 @@ void ListCommands::Refresh(ListViewport& viewport) {
     }
     list.listCursor = -1;
     list.currentIndex = -1;
-    c_.messages().Show(kMsgNothingLoaded, kTitleError, MsgIcon::Warning, MsgButtons::Ok);
+    c_.messages().Notify({NoticeId::NothingLoaded});
     if (c_.playState != PlaybackController::kNoSong) c_.StopAndClose();
     c_.ClearSongList();
 }

@@ -17,15 +17,6 @@
 
 namespace {
 
-constexpr const char* kMsgStopFailed = "停止に失敗しました";
-constexpr const char* kMsgPauseFailed = "一時停止に失敗しました";
-constexpr const char* kMsgPlayFailed = "再生に失敗しました";
-constexpr const char* kMsgSeekFailed = "位置移動に失敗しました";
-constexpr const char* kMsgPositionFailed = "再生時間取得に失敗しました";
-constexpr const char* kMsgRestoreFailed = "再生復帰に失敗しました";
-constexpr const char* kMsgOpenFailed = "再生できませんでした";
-constexpr const char* kMsgNothingPlayable = "1曲も読み込めませんでした";
-
 // Decimal conversion that skips leading blanks, takes one sign and stops at the first
 // non-digit; saturates instead of overflowing.
 int64_t LeadingInteger(std::string_view s) {
@@ -128,9 +119,7 @@ void PlaybackController::NotifyListChanged(ListChange change) {
     events_.Emit(event);
 }
 
-void PlaybackController::ShowError(const char* text) {
-    messages_.Show(text, kTitleError, MsgIcon::Warning, MsgButtons::Ok);
-}
+void PlaybackController::ShowError(NoticeId error) { messages_.Notify({error}); }
 
 void PlaybackController::StartTimer() {
     if (timerRunning) return;
@@ -173,7 +162,7 @@ int PlaybackController::PlayIndex(int32_t index) {
     currentInfo_ = record;
 
     if (!valid || engine_->Open(path) != 0) {
-        ShowError(kMsgOpenFailed);
+        ShowError(NoticeId::OpenFailed);
         return 1;
     }
     list_.currentIndex = index;
@@ -215,7 +204,7 @@ void PlaybackController::Play() {
     AnnounceState();
     const uint64_t startMs = currentInfo_.infoFrame320 == 1 ? kInfoFrame320StartMs : 0;
     if (engine_->PlayFrom(startMs) != 0) {
-        ShowError(kMsgPlayFailed);
+        ShowError(NoticeId::PlayFailed);
         return;
     }
     StartTimer();
@@ -224,7 +213,7 @@ void PlaybackController::Play() {
 void PlaybackController::StopPlayback() {
     if (songCount() == 0 || playState == kNoSong) return;
     if (engine_->Stop() != 0) {
-        ShowError(kMsgStopFailed);
+        ShowError(NoticeId::StopFailed);
         return;
     }
     KillTimer();
@@ -237,13 +226,13 @@ void PlaybackController::PauseToggle() {
     if (songCount() == 0 || playState == kNoSong) return;
     if (playState == kPlaying) {
         if (engine_->Pause() != 0) {
-            ShowError(kMsgPauseFailed);
+            ShowError(NoticeId::PauseFailed);
             return;
         }
         playState = kPaused;
     } else if (playState == kPaused) {
         if (engine_->Resume() != 0) {
-            ShowError(kMsgPlayFailed);
+            ShowError(NoticeId::PlayFailed);
             return;
         }
         playState = kPlaying;
@@ -261,7 +250,7 @@ void PlaybackController::SeekTo(int32_t seconds) {
     positionSeconds = seconds;
     AnnouncePosition(true);
     if (engine_->PlayFrom(static_cast<uint64_t>(std::max(seconds, 0)) * 1000) != 0) {
-        ShowError(kMsgSeekFailed);
+        ShowError(NoticeId::SeekFailed);
         return;
     }
     // Playing again needs the tick that notices the end of the song.
@@ -288,7 +277,7 @@ int32_t PlaybackController::LocateInShuffle() const {
 bool PlaybackController::CountAttempt() {
     ++failedTries;
     if (failedTries <= songCount()) return true;
-    ShowError(kMsgNothingPlayable);
+    ShowError(NoticeId::NothingLoaded);
     DeleteAll();
     return false;
 }
@@ -445,7 +434,7 @@ void PlaybackController::BuildShuffleOrder(int mode) {
 uint64_t PlaybackController::SavePlayback() {
     const int32_t p = engine_->GetPositionSeconds();
     if (p == -1) {
-        ShowError(kMsgPositionFailed);
+        ShowError(NoticeId::PositionFailed);
         return 0;
     }
     return static_cast<uint64_t>(std::max(p, 0)) * 1000;
@@ -461,7 +450,7 @@ void PlaybackController::RestorePlayback(uint64_t positionMs, uint8_t previousSt
     positionSeconds = static_cast<int32_t>(positionMs / 1000);
     AnnouncePosition(true);
     if (engine_->PlayFrom(positionMs) != 0) {
-        ShowError(kMsgRestoreFailed);
+        ShowError(NoticeId::RestoreFailed);
         return;
     }
     StartTimer();

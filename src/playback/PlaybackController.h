@@ -23,9 +23,9 @@
 #include "mp3/CMp3Info.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackEvents.h"
+#include "songlist/MessageSink.h"
 
 class SongList;
-class MessageSink;
 
 // The player window's periodic timer. While started, the window calls
 // PlaybackController::PlaybackTick every period on the user-interface thread.
@@ -140,7 +140,7 @@ public:
     int32_t songCount() const;
 
 private:
-    void ShowError(const char* text);
+    void ShowError(NoticeId error);
     void Announce(PlaybackEvent::Kind kind);
     void AnnounceState();
     void AnnouncePosition(bool seeked);

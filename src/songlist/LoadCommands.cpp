@@ -66,7 +66,7 @@ std::string PathOnDisk(const std::string& shownPath) {
 
 bool LoadCommands::RoomForMore() {
     if (!list_.IsFull()) return true;
-    loadmsg::ShowLoadMessage(list_.messages(), "", "", 2);
+    list_.messages().Notify({NoticeId::ListFullBeforeAdding});
     return false;
 }
 
@@ -113,12 +113,12 @@ LoadOutcome LoadCommands::OpenFolder(int mode, const std::string& folder, bool r
     list_.host().RepaintNow();
     uint8_t found = 0;
     list_.AddFolder(PathOnDisk(folder), recursive, found, mode, failedNames);
-    if (list_.IsFull()) loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+    if (list_.IsFull()) list_.messages().Notify({NoticeId::ListFull});
     if (found == 2) {
         loadmsg::ShowNotLoaded(list_.messages(), failedNames);
         return Finish(mode);
     }
-    loadmsg::ShowLoadMessage(list_.messages(), loadmsg::kNoMp3InChosenFolder, kTitleError, 1);
+    list_.messages().Notify({NoticeId::NoMp3InChosenFolder});
     if (list_.songCount() == 0) {
         list_.host().RefreshWindows();
         return {LoadOutcome::Next::RefreshWindows, 0};
@@ -139,7 +139,7 @@ LoadOutcome LoadCommands::OpenFavorite(const std::string& path) {
     } else {
         list_.AddPath(path, failedNames);
     }
-    if (list_.IsFull()) loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+    if (list_.IsFull()) list_.messages().Notify({NoticeId::ListFull});
     loadmsg::ShowNotLoaded(list_.messages(), failedNames);
     return Finish(0);
 }
@@ -155,7 +155,7 @@ LoadOutcome LoadCommands::DropOnPlayer(const std::vector<std::string>& items) {
             list_.AddFolder(item, true, found, 1, failedNames);
             if (found != 2) loadmsg::ShowNoMp3InDroppedFolder(list_.messages(), item);
             if (list_.IsFull()) {
-                loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+                list_.messages().Notify({NoticeId::ListFull});
                 break;
             }
         } else if (list_.AddPath(item, failedNames) == 1) {
@@ -182,7 +182,7 @@ LoadOutcome LoadCommands::DropOnList(const std::vector<std::string>& items) {
             list_.firstNewIndex = firstNew;
             if (found != 2) loadmsg::ShowNoMp3InDroppedFolder(list_.messages(), item);
             if (list_.IsFull()) {
-                loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+                list_.messages().Notify({NoticeId::ListFull});
                 limitShown = true;
                 break;
             }
@@ -191,7 +191,7 @@ LoadOutcome LoadCommands::DropOnList(const std::vector<std::string>& items) {
             break;
         }
     }
-    if (list_.IsFull() && !limitShown) loadmsg::ShowLoadMessage(list_.messages(), "", "", 3);
+    if (list_.IsFull() && !limitShown) list_.messages().Notify({NoticeId::ListFull});
     loadmsg::ShowNotLoaded(list_.messages(), failedNames);
     if (list_.songCount() == 0) return {};
     list_.host().AfterAdd(1);

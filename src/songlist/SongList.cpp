@@ -124,7 +124,7 @@ bool SongList::IsDuplicate(const std::string& path) const {
 
 int SongList::AddPath(const std::string& path, std::string& failures) {
     if (IsFull()) {
-        loadmsg::ShowLoadMessage(messages_, "", "", 3);
+        messages_.Notify({NoticeId::ListFull});
         return 1;
     }
     if (IsPlaylistPath(path)) {
@@ -149,7 +149,7 @@ void SongList::ReadM3u(const std::string& playlistPath, std::string& failures) {
         in.open(playlistPath, std::ios::binary);
     }
     if (!in.is_open()) {
-        loadmsg::ShowLoadMessage(messages_, loadmsg::kPlaylistNotOpened, kTitleError, 0);
+        messages_.Notify({NoticeId::PlaylistNotOpened});
         return;
     }
     std::string bytes(static_cast<size_t>(std::min<std::streamsize>(st.st_size, kMaxPlaylistBytes)), '\0');

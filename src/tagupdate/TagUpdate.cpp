@@ -9,29 +9,6 @@
 
 namespace tagupdate {
 
-const char* V2RefusalMessage(V2Refusal refusal) {
-    switch (refusal) {
-        case V2Refusal::None: return "";
-        case V2Refusal::V22Tag: return "v2.2タグを読み込みました\nv2.2タグは編集できません（削除はできます）";
-        case V2Refusal::UnsupportedFlags: return "未対応のフラグが設定されています\nID3v2タグの編集は行えません";
-        case V2Refusal::BackupFailed: return "バックアップファイルの保存に失敗しました\nID3v2タグの編集を中止します";
-    }
-    return "";
-}
-
-std::string V2WarningMessage(const TagUpdateResult& result) {
-    std::string text;
-    if (result.splitHardLink) {
-        text += "ID3v2タグが大きくなったため新しいファイルに書き換えました\n"
-                "このファイルの他のハードリンクは元の内容のままです";
-    }
-    if (result.ownerNotKept) {
-        if (!text.empty()) text += "\n";
-        text += "ファイルの所有者またはグループを元のとおりに保てませんでした";
-    }
-    return text;
-}
-
 bool MakeBackupCopy(const std::string& source, const std::string& backupPath) {
     safefile::Fd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) return false;

@@ -95,12 +95,6 @@ public:
 
 TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* player = nullptr);
 
-// The editor's texts for the result's steps ("" where the step succeeded or did not run).
-const char* V2RefusalMessage(V2Refusal refusal);
-
-// The warnings of a successful write ("" when there is none): a split hard link, a lost owner.
-std::string V2WarningMessage(const TagUpdateResult& result);
-
 // Copies the file at source to backupPath through a temporary file and a rename, so that an
 // older backup is replaced whole or not at all.
 bool MakeBackupCopy(const std::string& source, const std::string& backupPath);

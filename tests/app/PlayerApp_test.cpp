@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 #include "app/CPlayerApp.h"
+#include "app/Messages.h"
 #include "app/SingleInstance.h"
 
 #include <QSystemTrayIcon>
@@ -22,6 +23,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Records the boxes as the program shows them: a notice becomes its text and title.
+class ShownMessageSink : public RecordingMessageSink {
+public:
+    void Notify(const Notice& notice) override { ShowNotice(*this, notice); }
+};
 
 // A started application in a private data folder and runtime folder.
 class PlayerAppTest : public ::testing::Test {
@@ -60,7 +67,7 @@ protected:
     }
 
     fs::path root_;
-    RecordingMessageSink messages_;
+    ShownMessageSink messages_;
     std::unique_ptr<CPlayerApp> app_;
 };
 
@@ -146,7 +153,7 @@ TEST_F(PlayerAppTest, HandOffQueuesDuringStartUpAndLoadsAfterIt) {
     // A failing path among good ones is reported once, with its name.
     app.frame()->OnHandOff(std::vector<std::string>{Song("missing.mp3"), Song("a.mp3")});
     ASSERT_EQ(messages_.messages.size(), 1u);
-    EXPECT_EQ(messages_.messages[0].title, "エラー");
+    EXPECT_EQ(messages_.messages[0].title, kTitleError);
     EXPECT_NE(messages_.messages[0].text.find("missing.mp3"), std::string::npos);
     EXPECT_EQ(app.songs().songCount(), 5);
 }
@@ -329,7 +336,8 @@ TEST_F(PlayerAppTest, QuitDuringTheStartFailureBoxKeepsLastlist) {
     struct QuitInBox : MessageSink {
         CPlayerApp* app = nullptr;
         int shown = 0;
-        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+        void Notify(const Notice& notice) override { ShowNotice(*this, notice); }
+        MsgAnswer Show(const std::string&, MsgTitle, MsgIcon, MsgButtons) override {
             ++shown;
             app->RequestQuit();  // SIGTERM or the session ending while the box is open
             return MsgAnswer::Ok;
@@ -352,7 +360,8 @@ TEST_F(PlayerAppTest, HandOffDuringAnotherHandOffsBoxWaitsForIt) {
         std::vector<std::string> next;
         int shown = 0;
         int songsWhileOpen = -1;
-        MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+        void Notify(const Notice& notice) override { ShowNotice(*this, notice); }
+        MsgAnswer Show(const std::string&, MsgTitle, MsgIcon, MsgButtons) override {
             if (++shown == 1) {
                 app->frame()->OnHandOff(next);
                 songsWhileOpen = app->songs().songCount();

@@ -94,7 +94,7 @@ TEST(ChotkeyDlg, DuplicatesAreRefusedButEmptyRowsAreNot) {
     dlg.OnOk();
     ASSERT_EQ(h.messages.messages.size(), 1u);
     EXPECT_EQ(h.messages.messages[0].text, "同じキーが設定されている箇所があります");
-    EXPECT_EQ(h.messages.messages[0].title, "redoz3uduruv");
+    EXPECT_EQ(h.messages.messages[0].title, kTitleProgram);
     EXPECT_TRUE(h.written.empty());
     EXPECT_EQ(h.registers, 0);
 

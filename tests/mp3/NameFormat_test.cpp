@@ -60,7 +60,6 @@ TEST(RenameSongFile, NamesPathsAndForbiddenCharacters) {
         EXPECT_TRUE(HasForbiddenNameChar(bad)) << bad;
     }
     EXPECT_FALSE(HasForbiddenNameChar("日本語 - 'ok' (1).x"));
-    EXPECT_STREQ(kRenameForbiddenMessage, "ファイル名に以下の文字は使えません\n \\ / : * ? \" < > |");
 }
 
 TEST(RenameSongFile, RenamesButNeverReplaces) {

@@ -174,9 +174,10 @@ protected:
         sink.messages.clear();
     }
 
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : sink.messages) texts.push_back(m.text);
-        return texts;
+    // The boxes shown, by the notice each reports.
+    std::vector<NoticeId> Messages() const {
+        std::vector<NoticeId> ids;
+        for (const auto& m : sink.messages) ids.push_back(m.notice ? m.notice->id : NoticeId{});
+        return ids;
     }
 };

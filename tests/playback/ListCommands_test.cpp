@@ -139,7 +139,7 @@ TEST_F(ListCommandsTest, DeletingAnotherSongNeedsItsFile) {
     list.listCursor = 5;
     fs::remove(File(5));
     commands.DeleteSelected(viewport);
-    EXPECT_THAT(Messages(), ElementsAre("ファイル情報を取得できなかったので削除できません"));
+    EXPECT_THAT(Messages(), ElementsAre(NoticeId::CannotDelete));
     EXPECT_EQ(list.songCount(), 12);
 
     sink.messages.clear();
@@ -191,7 +191,7 @@ TEST_F(ListCommandsTest, RefreshWithNothingLeftEmptiesTheList) {
     fs::remove(File(0));
     fs::remove(File(1));
     commands.Refresh(viewport);
-    EXPECT_THAT(Messages(), ElementsAre("1曲も読み込めませんでした"));
+    EXPECT_THAT(Messages(), ElementsAre(NoticeId::NothingLoaded));
     EXPECT_EQ(list.songCount(), 0);
     EXPECT_EQ(list.listCursor, -1);
     EXPECT_EQ(c.playState, PlaybackController::kNoSong);

@@ -10,8 +10,8 @@
 using ::testing::ElementsAre;
 
 namespace {
-const std::string kOpenFailed = "再生できませんでした";
-const std::string kNothingPlayable = "1曲も読み込めませんでした";
+constexpr NoticeId kOpenFailed = NoticeId::OpenFailed;
+constexpr NoticeId kNothingPlayable = NoticeId::NothingLoaded;
 }  // namespace
 
 TEST_F(ControllerTest, PlayIndexOpensAnalysesAndStartsTheSong) {
@@ -188,30 +188,30 @@ TEST_F(ControllerTest, TickShowsNewSecondsAndScrollsOnlyWhilePlaying) {
 
 TEST_F(ControllerTest, EngineFailuresShowTheirMessageAndKeepTheState) {
     struct Case {
-        const char* message;
+        NoticeId message;
         uint8_t startState;
         std::function<void(FakeEngine&)> script;
         std::function<void(PlaybackController&)> action;
         uint8_t expectState;
     };
     const Case cases[] = {
-        {"停止に失敗しました", 1, [](FakeEngine& e) { e.stopResult = 1; },
+        {NoticeId::StopFailed, 1, [](FakeEngine& e) { e.stopResult = 1; },
          [](PlaybackController& p) { p.StopPlayback(); }, 1},
-        {"一時停止に失敗しました", 1, [](FakeEngine& e) { e.pauseResult = 1; },
+        {NoticeId::PauseFailed, 1, [](FakeEngine& e) { e.pauseResult = 1; },
          [](PlaybackController& p) { p.PauseToggle(); }, 1},
-        {"再生に失敗しました", 2, [](FakeEngine& e) { e.resumeResult = 1; },
+        {NoticeId::PlayFailed, 2, [](FakeEngine& e) { e.resumeResult = 1; },
          [](PlaybackController& p) { p.PauseToggle(); }, 2},
-        {"再生に失敗しました", 0, [](FakeEngine& e) { e.playResult = 1; },
+        {NoticeId::PlayFailed, 0, [](FakeEngine& e) { e.playResult = 1; },
          [](PlaybackController& p) { p.Play(); }, 1},
-        {"位置移動に失敗しました", 1, [](FakeEngine& e) { e.playResult = 1; },
+        {NoticeId::SeekFailed, 1, [](FakeEngine& e) { e.playResult = 1; },
          [](PlaybackController& p) { p.SeekTo(10); }, 1},
-        {"再生時間取得に失敗しました", 1, [](FakeEngine& e) { e.position = -1; },
+        {NoticeId::PositionFailed, 1, [](FakeEngine& e) { e.position = -1; },
          [](PlaybackController& p) { EXPECT_EQ(p.SavePlayback(), 0u); }, 1},
-        {"再生復帰に失敗しました", 1, [](FakeEngine& e) { e.playResult = 1; },
+        {NoticeId::RestoreFailed, 1, [](FakeEngine& e) { e.playResult = 1; },
          [](PlaybackController& p) { p.RestorePlayback(5000, 2); }, 1},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.message);
+        SCOPED_TRACE(int(k.message));
         list.Clear();
         Load(2);
         *engine = FakeEngine();

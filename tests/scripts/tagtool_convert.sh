@@ -4,6 +4,10 @@
 # keeps its bytes, a second run and --dry-run change nothing, -r walks nested folders through
 # a symbolic link loop, and failures give one "PATH: reason" line and exit status 1.
 set -u
+# The tool speaks the language of the locale; these checks compare its Japanese texts. Only
+# the messages are Japanese: the other programs keep the UTF-8 character set of LANG.
+unset LC_ALL
+export LC_MESSAGES=ja_JP.UTF-8 2>/dev/null
 BUILD=$1
 SRC=$2
 TOOL=$BUILD/tools/redoz3uduruv-tag
@@ -97,7 +101,7 @@ for part in "TIT2=桜の歌" "TPE1=歌手" "COMM::jpn=コメントです" "USLT:
 done
 case "$(frames "$lib/other/03.MP3")" in *"TIT2=ｶﾀｶﾅ題名 TPE1=表示"*) ;; *) echo "FAIL kana: $(frames "$lib/other/03.MP3")"; fail=1 ;; esac
 check keep-mtime "2001-02-03 04:05:06" "$(stat -c '%y' "$lib/アルバム/01.mp3" | cut -c1-19)"
-gst=$(gst-launch-1.0 -t filesrc location="$lib/アルバム/disc2/02.mp3" ! id3demux ! fakesink 2>&1 |
+gst=$(env -u LC_MESSAGES gst-launch-1.0 -t filesrc location="$lib/アルバム/disc2/02.mp3" ! id3demux ! fakesink 2>&1 |
       sed -n 's/^ *\(title\|artist\): //p' | tr '\n' ' ')
 check gstreamer "夜明け バンド " "$gst"
 

@@ -3,6 +3,10 @@
 # eyeD3, id3lib, kid3-cli, ffmpeg and by hand in CP932), set one field with the tag tool and
 # compare mutagen's view of all frames before and after: only the edited frame differs.
 set -u
+# The tool speaks the language of the locale; these checks compare its Japanese texts. Only
+# the messages are Japanese: the other programs keep the UTF-8 character set of LANG.
+unset LC_ALL
+export LC_MESSAGES=ja_JP.UTF-8 2>/dev/null
 BUILD=$1
 SRC=$2
 TOOL=$BUILD/tools/redoz3uduruv-tag

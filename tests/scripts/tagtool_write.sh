@@ -3,6 +3,10 @@
 # the written tags as mutagen reads them, unchanged files, "PATH: reason" lines on errors and the
 # summary line; several files, --dry-run and --keep-mtime.
 set -u
+# The tool speaks the language of the locale; these checks compare its Japanese texts. Only
+# the messages are Japanese: the other programs keep the UTF-8 character set of LANG.
+unset LC_ALL
+export LC_MESSAGES=ja_JP.UTF-8 2>/dev/null
 BUILD=$1
 SRC=$2
 TOOL=$BUILD/tools/redoz3uduruv-tag

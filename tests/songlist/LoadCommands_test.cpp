@@ -30,9 +30,7 @@ TEST_F(LoadCommandsTest, OpenFilesReplacesOrAppendsAndReportsFailures) {
     EXPECT_EQ(list.firstNewIndex, 1);
     EXPECT_EQ(out.next, Next::AfterAdd);
     EXPECT_EQ(out.afterAddMode, 1);
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].text, std::string(loadmsg::kNotLoaded) + "\nbad.mp3");
-    EXPECT_EQ(sink.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(Notices(), std::vector<Notice>{NotLoaded({"bad.mp3"})});
 
     out = commands.OpenFiles(0, {P("b.mp3")});
     EXPECT_THAT(list.songPaths, ElementsAre(P("b.mp3")));
@@ -75,9 +73,9 @@ TEST_F(LoadCommandsTest, OpenFilesStopsAtTheFirstRefusal) {
     FillTo(998);
     commands.OpenFiles(1, {Song("a.mp3"), Song("b.mp3"), Song("c.mp3")});
     EXPECT_EQ(list.songCount(), 999);
-    EXPECT_EQ(Texts(), std::vector<std::string>{loadmsg::kFullWhileAdding});
+    EXPECT_EQ(Notices(), std::vector<Notice>{{NoticeId::ListFull}});
     EXPECT_FALSE(commands.RoomForMore());
-    EXPECT_EQ(sink.messages.back().text, loadmsg::kFullBeforeDialog);
+    EXPECT_EQ(Notices().back(), Notice{NoticeId::ListFullBeforeAdding});
 }
 
 TEST_F(LoadCommandsTest, OpenFolderWithoutMp3) {
@@ -91,8 +89,7 @@ TEST_F(LoadCommandsTest, OpenFolderWithoutMp3) {
     // A folder of text files has already emptied the list in replace mode.
     EXPECT_EQ(commands.OpenFolder(0, P("texts"), false).next, Next::RefreshWindows);
     EXPECT_EQ(list.songCount(), 0);
-    EXPECT_EQ(Texts(), std::vector<std::string>(2, loadmsg::kNoMp3InChosenFolder));
-    EXPECT_EQ(sink.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(Notices(), std::vector<Notice>(2, {NoticeId::NoMp3InChosenFolder}));
     EXPECT_EQ(commands.OpenFolder(0, "", false).next, Next::Nothing);  // browser cancelled
 }
 
@@ -113,7 +110,7 @@ TEST_F(LoadCommandsTest, OpenFolderThatFillsTheListSaysSo) {
     for (const char* p : {"f/1.mp3", "f/2.mp3", "f/3.mp3"}) Song(p);
     commands.OpenFolder(1, P("f"), false);
     EXPECT_EQ(list.songCount(), 999);
-    EXPECT_EQ(Texts(), std::vector<std::string>{loadmsg::kFullWhileAdding});
+    EXPECT_EQ(Notices(), std::vector<Notice>{{NoticeId::ListFull}});
 }
 
 TEST_F(LoadCommandsTest, OpenFavorite) {
@@ -122,7 +119,7 @@ TEST_F(LoadCommandsTest, OpenFavorite) {
     // Favourites are not recursive.
     EXPECT_EQ(commands.OpenFavorite(P("fav")).next, Next::RefreshWindows);
     EXPECT_EQ(list.songCount(), 0);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"\"" + P("fav") + "\"" + loadmsg::kNoMp3InFavoriteFolder});
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{NoticeId::NoMp3InFolder, P("fav")}}));
 
     LoadOutcome out = commands.OpenFavorite(Write("fav/list.m3u", "sub/deep.mp3\n"));
     EXPECT_THAT(list.songPaths, ElementsAre(P("fav/sub/deep.mp3")));
@@ -131,7 +128,7 @@ TEST_F(LoadCommandsTest, OpenFavorite) {
 
     // A path that is gone counts as a folder without MP3 files.
     commands.OpenFavorite(P("gone"));
-    EXPECT_EQ(sink.messages.back().text, "\"" + P("gone") + "\"" + loadmsg::kNoMp3InFavoriteFolder);
+    EXPECT_EQ(Notices().back(), (Notice{NoticeId::NoMp3InFolder, P("gone")}));
 }
 
 TEST_F(LoadCommandsTest, DropOnPlayerReplacesAndLoadsFoldersRecursively) {
@@ -143,7 +140,7 @@ TEST_F(LoadCommandsTest, DropOnPlayerReplacesAndLoadsFoldersRecursively) {
     LoadOutcome out = commands.DropOnPlayer({P("drop"), P("nomp3"), P("single.mp3")});
     EXPECT_THAT(list.songPaths, ElementsAre(P("drop/sub/a.mp3"), P("drop/sub/deeper/b.mp3"), P("single.mp3")));
     EXPECT_EQ(out.afterAddMode, 0);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"\"" + P("nomp3") + "\"" + loadmsg::kNoMp3InDroppedFolder});
+    EXPECT_EQ(Notices(), (std::vector<Notice>{{NoticeId::NoMp3BelowFolder, P("nomp3")}}));
 }
 
 TEST_F(LoadCommandsTest, DropOnListAppendsAsOneAppendAndNeverPlays) {
@@ -156,24 +153,24 @@ TEST_F(LoadCommandsTest, DropOnListAppendsAsOneAppendAndNeverPlays) {
     EXPECT_EQ(list.firstNewIndex, 1);  // the drop's first song, not the folder's
     EXPECT_EQ(out.afterAddMode, 1);
     EXPECT_THAT(host.afterAdds, ElementsAre(1));
-    EXPECT_EQ(Texts(), std::vector<std::string>{std::string(loadmsg::kNotLoaded) + "\nbad.mp3"});
+    EXPECT_EQ(Notices(), std::vector<Notice>{NotLoaded({"bad.mp3"})});
 }
 
 TEST_F(LoadCommandsTest, DropOnListAtTheLimitShowsOneLimitBox) {
     struct Case {
         int before;
         std::vector<std::string> drop;
-        std::vector<std::string> boxes;
+        std::vector<Notice> boxes;
     };
     Song("f/a.mp3");
     Song("f/b.mp3");
     Song("s.mp3");
     const std::string playlist = Write("l.m3u", "s.mp3\ns.mp3\ns.mp3\n");
     const Case cases[] = {
-        {999, {P("s.mp3")}, {loadmsg::kFullBeforeDialog}},
-        {998, {P("f"), P("s.mp3")}, {loadmsg::kFullWhileAdding}},       // the folder fills it
-        {998, {P("s.mp3"), P("s.mp3")}, {loadmsg::kFullWhileAdding}},   // AddPath refuses
-        {997, {playlist}, {loadmsg::kFullWhileAdding}},                 // the playlist fills it silently
+        {999, {P("s.mp3")}, {{NoticeId::ListFullBeforeAdding}}},
+        {998, {P("f"), P("s.mp3")}, {{NoticeId::ListFull}}},     // the folder fills it
+        {998, {P("s.mp3"), P("s.mp3")}, {{NoticeId::ListFull}}}, // AddPath refuses
+        {997, {playlist}, {{NoticeId::ListFull}}}, // the playlist fills it silently
         {990, {P("s.mp3")}, {}},
     };
     for (const Case& c : cases) {
@@ -182,7 +179,7 @@ TEST_F(LoadCommandsTest, DropOnListAtTheLimitShowsOneLimitBox) {
         FillTo(c.before);
         commands.DropOnList(c.drop);
         EXPECT_LE(list.songCount(), 999);
-        EXPECT_EQ(Texts(), c.boxes) << "before " << c.before << ", first item " << c.drop[0];
+        EXPECT_EQ(Notices(), c.boxes) << "before " << c.before << ", first item " << c.drop[0];
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "songlist/MessageSink.h"
+#include "NoticeTesting.h"
 #include "songlist/SongList.h"
 
 namespace fs = std::filesystem;
@@ -74,11 +75,7 @@ protected:
     }
     std::string P(const std::string& relative) const { return (fs::path(dir) / relative).string(); }
 
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto& m : sink.messages) out.push_back(m.text);
-        return out;
-    }
+    std::vector<Notice> Notices() const { return sink.Notices(); }
 
     std::string dir;
     RecordingMessageSink sink;

@@ -32,10 +32,7 @@ TEST_F(SongListTest, LimitStopsAt999AndHandOffOfFiveIntoNineHundredNinetySevenAd
     EXPECT_THAT(results, ElementsAre(0, 0, 1, 1, 1));
     EXPECT_EQ(list.songCount(), 999);
     EXPECT_EQ(list.songPaths[998], P("h1.mp3"));
-    ASSERT_EQ(sink.messages.size(), 3u);
-    EXPECT_EQ(sink.messages[0].text, loadmsg::kFullWhileAdding);
-    EXPECT_EQ(sink.messages[0].title, kTitleError);
-    EXPECT_EQ(sink.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(Notices(), std::vector<Notice>(3, {NoticeId::ListFull}));
 }
 
 TEST_F(SongListTest, DuplicateRules) {
@@ -185,28 +182,24 @@ TEST_F(SongListTest, ReadM3uHostilePlaylists) {
     fs::create_directories(P("dir.m3u"));
     list.AddPath(P("dir.m3u"), failures);
     list.AddPath(P("nothere.m3u"), failures);
-    ASSERT_EQ(sink.messages.size(), 2u);
-    EXPECT_EQ(sink.messages[0].text, loadmsg::kPlaylistNotOpened);
-    EXPECT_EQ(sink.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(Notices(), std::vector<Notice>(2, {NoticeId::PlaylistNotOpened}));
 }
 
 TEST_F(SongListTest, NotLoadedBoxListsNamesAndCutsLongCollections) {
-    std::string few = "\na.mp3\n\nc.mp3";
-    EXPECT_EQ(loadmsg::NotLoadedText(few), std::string(loadmsg::kNotLoaded) + few);
+    EXPECT_EQ(loadmsg::NotLoadedNotice("\na.mp3\n\nc.mp3"), NotLoaded({"a.mp3", "", "c.mp3"}));
     std::string lots;
     for (int i = 0; i < 100000; ++i) lots += "\nm" + std::to_string(i) + ".mp3";
-    const std::string text = loadmsg::NotLoadedText(lots);
-    EXPECT_NE(text.find("\nm49.mp3\n…ほか99950件"), std::string::npos);
-    EXPECT_EQ(text.find("m50.mp3"), std::string::npos);
+    const Notice cut = loadmsg::NotLoadedNotice(lots);
+    ASSERT_EQ(cut.names.size(), size_t(loadmsg::kMaxNamesShown));
+    EXPECT_EQ(cut.names.back(), "m49.mp3");
+    EXPECT_EQ(cut.more, 99950u);
     loadmsg::ShowNotLoaded(sink, "");
     EXPECT_TRUE(sink.messages.empty());
 
     // Each name is shown as valid UTF-8 and cut: a 2 MB "name" from a bad playlist line
     // must not reach the box whole.
-    const std::string shown = loadmsg::NotLoadedText("\n\x8B\xC8.mp3\n" + std::string(2 << 20, 'y') + "\nz.mp3");
-    EXPECT_EQ(shown.rfind(std::string(loadmsg::kNotLoaded) + "\n\uFFFD\uFFFD.mp3\n" +
-                              std::string(loadmsg::kMaxNameBytesShown, 'y') + "…\nz.mp3", 0), 0u);
-    EXPECT_EQ(shown.size(), std::string(loadmsg::kNotLoaded).size() + 1 + 10 + 1 + loadmsg::kMaxNameBytesShown + 3 + 1 + 5);
+    EXPECT_EQ(loadmsg::NotLoadedNotice("\n\x8B\xC8.mp3\n" + std::string(2 << 20, 'y') + "\nz.mp3"),
+              NotLoaded({"\uFFFD\uFFFD.mp3", std::string(loadmsg::kMaxNameBytesShown, 'y') + "…", "z.mp3"}));
 }
 
 TEST_F(SongListTest, AddFolderReplaceModeClearsOnlyWhenTheFolderHasEntries) {
