@@ -102,10 +102,12 @@ class EnglishDialogs : public DialogLanguage {};
 TEST_P(EnglishDialogs, ShowNoJapaneseText) {
     // Kana and the CJK ideographs (full-width forms such as "：" are punctuation).
     const QRegularExpression japanese(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF66}-\\x{FF9F}]"));
+    // The language choice names each language in that language, so that a user finds their own.
+    const QString endonym = QStringLiteral("日本語");
     std::vector<std::string> found;
     ForEachDialog([&](QDialog& dialog, const std::string& name) {
         for (const QString& text : ShownTexts(dialog))
-            if (text.contains(japanese)) found.push_back(name + ": " + text.toStdString());
+            if (text != endonym && text.contains(japanese)) found.push_back(name + ": " + text.toStdString());
     });
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
