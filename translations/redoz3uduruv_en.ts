@@ -29,6 +29,10 @@ Change the playback method?
         <source>m3uファイル(*.m3u)</source>
         <translation>M3U playlists (*.m3u)</translation>
     </message>
+    <message>
+        <source>このデスクトップには通知領域（トレイ）がないため、トレイアイコンは表示されません。トレイに隠す設定は使わず、メインウインドウをタスクバーに表示したままにします。</source>
+        <translation>This desktop has no notification area (tray), so the tray icon is not shown. Windows are not hidden into the tray; the main window stays in the taskbar.</translation>
+    </message>
 </context>
 <context>
     <name>CPlayerView</name>
@@ -224,6 +228,22 @@ Change the entry anyway?</translation>
     <message>
         <source>同じキーが設定されている箇所があります</source>
         <translation>The same key is assigned to more than one action.</translation>
+    </message>
+    <message>
+        <source>このデスクトップではホットキーをデスクトップが管理しています。ここで選んだキーは候補として渡されます。実際のキーはデスクトップのショートカット設定で確認・変更してください。</source>
+        <translation>On this desktop the desktop manages the hotkeys. The keys chosen here are passed on as suggestions; check or change the actual keys in the desktop&apos;s shortcut settings.</translation>
+    </message>
+    <message>
+        <source>ホットキーを登録できませんでした: %1</source>
+        <translation>Could not register the hotkeys: %1</translation>
+    </message>
+    <message>
+        <source>「%1」だけでは設定できません。文字・記号・移動などのキーは Ctrl、Alt、Shift のどれかと組み合わせてください（そのままでは、ほかのすべてのプログラムでそのキーが使えなくなります）。単独で使えるのはファンクションキー、メディアキー、テンキーです。</source>
+        <translation>&quot;%1&quot; alone cannot be used. Combine letter, symbol and movement keys with Ctrl, Alt or Shift (on its own the key would stop working in every other program). Function keys, media keys and keypad keys can be used alone.</translation>
+    </message>
+    <message>
+        <source>ほかのプログラムが使っているか、このデスクトップでは登録できないキーです。</source>
+        <translation>Another program uses them, or this desktop cannot register them.</translation>
     </message>
 </context>
 <context>

@@ -186,7 +186,7 @@ std::vector<int> CMainFrame::RegisterGlobalHotkeys() {
         std::vector<PortalShortcuts::Shortcut> shortcuts;
         for (int i = 0; i < HotkeySettings::kCount; ++i)
             shortcuts.push_back({QString::fromLatin1(ChotkeyDlg::kSettingKeys[static_cast<size_t>(i)]),
-                                 QString::fromUtf8(ChotkeyDlg::kActionNames[static_cast<size_t>(i)]),
+                                 QCoreApplication::translate("ChotkeyDlg", ChotkeyDlg::kActionNames[static_cast<size_t>(i)]),
                                  PortalTrigger(h.Value(i))});
         portal_->Bind(std::move(shortcuts));
         return failed;

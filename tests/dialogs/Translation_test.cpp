@@ -91,7 +91,7 @@ TEST_P(DialogLanguage, NoTextIsWiderThanItsControl) {
         ++visited;
         for (std::string& c : ClippedTexts(dialog, name)) clipped.push_back(std::move(c));
     });
-    EXPECT_EQ(visited, 11);
+    EXPECT_EQ(visited, 13);
     EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
 }
 
