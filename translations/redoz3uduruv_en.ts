@@ -435,6 +435,22 @@ Change the entry anyway?</translation>
         <source>使用するスキン</source>
         <translation>Skin</translation>
     </message>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>言語</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>言語の変更は次回の起動から有効になります。</source>
+        <translation>A change of language applies at the next start.</translation>
+    </message>
+    <message>
+        <source>曲の開始をデスクトップに通知する</source>
+        <translation>Show a desktop notification when a song starts</translation>
+    </message>
 </context>
 <context>
     <name>Cset2Dlg</name>

@@ -6,14 +6,18 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/Accelerators.h"
 #include "app/CPlayerApp.h"
 #include "app/GlobalHotkeys.h"
+#include "app/PortalShortcuts.h"
 #include "app/SingleInstance.h"
+#include "dialogs/ChotkeyDlg.h"
 #include "platform/Settings.h"
 #include "ui/CPlayerView.h"
 #include "ui/CommandIds.h"
@@ -45,7 +49,15 @@ CMainFrame::CMainFrame(CPlayerApp& app) : QWidget(nullptr), app_(app) {
     UpdateTrayVisibility();
 
     hotkeys_ = std::make_unique<GlobalHotkeys>([this](int id) { OnHotkey(id); });
-    if (s.hotkey.set == 1) RegisterGlobalHotkeys();
+    if (s.hotkey.set == 1) {
+        const std::vector<int> failed = RegisterGlobalHotkeys();
+        if (!failed.empty()) {
+            std::vector<uint32_t> values;
+            for (int row : failed) values.push_back(s.hotkey.Value(row));
+            const QString text = ChotkeyDlg::UnregisteredText(values);
+            QMetaObject::invokeMethod(this, [this, text] { ShowNotice(text); }, Qt::QueuedConnection);
+        }
+    }
     InstallAccelerators(this);
 }
 
@@ -60,7 +72,8 @@ QIcon CMainFrame::CurrentIcon() const {
 void CMainFrame::ApplyWindowFlags() {
     const Settings& s = app_.settings;
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-    if (s.taskbar == 0) flags |= Qt::Tool;
+    // A tool window has no taskbar entry; without a tray the taskbar is the way back.
+    if (s.taskbar == 0 && !app_.trayMissing()) flags |= Qt::Tool;
     if (s.topmost == 1) flags |= Qt::WindowStaysOnTopHint;
     if (flags == windowFlags()) return;
     bool shown = isVisible();
@@ -142,13 +155,52 @@ void CMainFrame::OnHotkey(int id) {
     }
 }
 
-void CMainFrame::RegisterGlobalHotkeys() {
+bool CMainFrame::HotkeysThroughPortal() {
+    if (!portalAsked_) {
+        portalAsked_ = true;
+        const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                             qgetenv("XDG_SESSION_TYPE") == "wayland";
+        // Under XWayland an X11 grab only sees keys while one of our windows has the focus.
+        if ((wayland || QGuiApplication::platformName() != QLatin1String("xcb")) && PortalShortcuts::Available()) {
+            portal_ = std::make_unique<PortalShortcuts>([this](int index) { OnHotkey(kFirstHotkeyId + index); });
+            connect(portal_.get(), &PortalShortcuts::bindFailed, this, [this] {
+                std::vector<uint32_t> values;
+                const HotkeySettings& h = app_.settings.hotkey;
+                for (int i = 0; i < HotkeySettings::kCount; ++i)
+                    if (h.Value(i) != 0) values.push_back(h.Value(i));
+                if (values.empty()) return;
+                const QString text = ChotkeyDlg::UnregisteredText(values);
+                QMetaObject::invokeMethod(this, [this, text] { ShowNotice(text); }, Qt::QueuedConnection);
+            });
+        }
+    }
+    return portal_ != nullptr;
+}
+
+std::vector<int> CMainFrame::RegisterGlobalHotkeys() {
     const HotkeySettings& h = app_.settings.hotkey;
+    std::vector<int> failed;
+    if (HotkeysThroughPortal()) {
+        // All nine actions are offered, so the desktop's settings can give a key to those
+        // without a stored one; the portal answers later (bindFailed).
+        std::vector<PortalShortcuts::Shortcut> shortcuts;
+        for (int i = 0; i < HotkeySettings::kCount; ++i)
+            shortcuts.push_back({QString::fromLatin1(ChotkeyDlg::kSettingKeys[static_cast<size_t>(i)]),
+                                 QString::fromUtf8(ChotkeyDlg::kActionNames[static_cast<size_t>(i)]),
+                                 PortalTrigger(h.Value(i))});
+        portal_->Bind(std::move(shortcuts));
+        return failed;
+    }
     for (int i = 0; i < HotkeySettings::kCount; ++i)
-        if (h.Value(i) != 0) hotkeys_->Register(kFirstHotkeyId + i, h.Value(i));  // failures ignored
+        if (h.Value(i) != 0 && !hotkeys_->Register(kFirstHotkeyId + i, h.Value(i))) failed.push_back(i);
+    return failed;
 }
 
 void CMainFrame::UnregisterGlobalHotkeys() {
+    if (portal_) {
+        portal_->Close();
+        return;
+    }
     const HotkeySettings& h = app_.settings.hotkey;
     for (int i = 0; i < HotkeySettings::kCount; ++i)
         if (h.Value(i) != 0) hotkeys_->Unregister(kFirstHotkeyId + i);
@@ -163,6 +215,26 @@ void CMainFrame::OnHandOff(const std::vector<std::string>& paths,
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
+}
+
+void CMainFrame::ShowNotice(const QString& text) {
+    notices_ << text;
+    std::fprintf(stderr, "redoz3uduruv: %s\n", text.toLocal8Bit().constData());
+    if (tray_ && tray_->isVisible() && QSystemTrayIcon::supportsMessages()) {
+        tray_->showMessage(QStringLiteral("redoz3uduruv"), text, QSystemTrayIcon::Warning);
+        return;
+    }
+    if (noticeBox_) {
+        noticeBox_->setText(noticeBox_->text() + QStringLiteral("\n\n") + text);
+        return;
+    }
+    // Not modal and not run with exec(): start-up and playback go on behind it.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("redoz3uduruv"), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("redoz3uduruv notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    noticeBox_ = box;
+    box->show();
 }
 
 void CMainFrame::UpdateTrayVisibility() {

@@ -5,6 +5,8 @@
 // of itself and the list window) and the receiver of a second start's paths.
 
 #include <QIcon>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -15,6 +17,8 @@
 class CPlayerApp;
 class CPlayerView;
 class GlobalHotkeys;
+class PortalShortcuts;
+class QMessageBox;
 class QSystemTrayIcon;
 
 class CMainFrame : public QWidget {
@@ -37,9 +41,15 @@ public:
     void OnHandOff(const std::vector<std::string>& paths,
                    const std::vector<std::string>& commands = {});
 
-    void RegisterGlobalHotkeys();
+    // Registers the stored combinations; returns the rows (0 … 8) that could not be
+    // registered (another program holds the combination, or this session has no way to
+    // grab keys).
+    std::vector<int> RegisterGlobalHotkeys();
     void UnregisterGlobalHotkeys();
     GlobalHotkeys& hotkeys() { return *hotkeys_; }
+    // On a Wayland session (or without X11) whose desktop portal offers global shortcuts,
+    // the nine actions are bound there instead of grabbed; asked once, when first needed.
+    bool HotkeysThroughPortal();
 
     // The accelerator keys work in the frame and in every window passed here (the list
     // window): key presses for those windows are looked up in the table first.
@@ -50,6 +60,12 @@ public:
     void SetTrayTip(const QString& tip);
     void SetSkinIcon(const QIcon& icon);
     QSystemTrayIcon* tray() const { return tray_; }
+
+    // Tells the user something without stopping anything: a tray message while the tray
+    // icon is shown, otherwise a box that is not modal (a second notice joins an open
+    // one), and a line on standard error. Call it from the event loop.
+    void ShowNotice(const QString& text);
+    const QStringList& notices() const { return notices_; }
 
     // The tool-window (taskbar 0) and always-on-top (topmost 1) bits, applied at once.
     void ApplyWindowFlags();
@@ -75,6 +91,10 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QIcon skinIcon_;
     std::unique_ptr<GlobalHotkeys> hotkeys_;
+    std::unique_ptr<PortalShortcuts> portal_;
+    bool portalAsked_ = false;
     bool closing_ = false;
     std::vector<QWidget*> acceleratorWindows_;
+    QStringList notices_;
+    QPointer<QMessageBox> noticeBox_;
 };

@@ -57,6 +57,7 @@ CPlayerApp::CPlayerApp(MessageSink* messages) : messages_(messages) {
         ownMessages_ = std::make_unique<MessageBoxSink>([this]() -> QWidget* { return frame_.get(); });
         messages_ = ownMessages_.get();
     }
+    trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     songs_ = std::make_unique<SongList>(*messages_);
     controller_ = std::make_unique<PlaybackController>(*songs_, currentInfo, *messages_);
 }
@@ -131,10 +132,20 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
         FileAssociation(env).CheckAssociation(mp3Associated, m3uAssociated);
     }
 
+    // A desktop without a notification area (GNOME without an AppIndicator extension, a
+    // bare X server): the tray setting is off for this run only, so the window commands
+    // never hide the last window; the stored choice stays for a desktop that has a tray.
+    if (settings.tasktrey == 1 && !trayAvailable()) {
+        settings.tasktrey = 0;
+        trayMissing_ = true;
+    }
+
     // 6-7: dock the list below the main window on a first start; a taskbar window starts shown.
     if (settings.listwindowx == settings.mainwindowx && settings.listwindowy == settings.mainwindowy)
         settings.listwindowy = settings.mainwindowy + skin.mainHeight;
     if (settings.taskbar == 1) settings.mainwindowshow = 1;
+    // Without the tray one of the two windows is the way back.
+    if (trayMissing_ && settings.listwindowshow == 0) settings.mainwindowshow = 1;
 
     // 8-10: the two windows.
     context_ = std::unique_ptr<PlayerContext>(new PlayerContext{
@@ -150,6 +161,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     list->repaint();
     if (settings.mainwindowshow == 0) frame_->hide();
     if (settings.listwindowshow == 0) list->hide();
+    if (trayMissing_) NoteMissingTray();
     // Paint both windows now; a hand-off that is already waiting is queued meanwhile.
     QCoreApplication::processEvents();
     if (quitRequested_) {
@@ -419,6 +431,14 @@ void CPlayerApp::OpenSettings() {
     CMainFrame* frame = frame_.get();
     hooks.setTrayIcon = [this, frame](bool on) {
         if (!frame) return;
+        if (on && !trayAvailable()) {
+            // Stored as chosen, but off for this run: there is no tray to hide into.
+            settings.tasktrey = 0;
+            trayMissing_ = true;
+            frame->ApplyWindowFlags();
+            NoteMissingTray();
+            return;
+        }
         if (on) frame->SetTrayTip(QStringLiteral("redoz3uduruv"));
         frame->UpdateTrayVisibility();
         if (on && frame->view()) frame->view()->UpdateTitleText(controller_->playState);
@@ -462,7 +482,7 @@ void CPlayerApp::OpenHotkeyDialog() {
     for (int i = 0; i < HotkeySettings::kCount; ++i) stored[static_cast<size_t>(i)] = settings.hotkey.Value(i);
     ChotkeyDlg::Hooks hooks;
     hooks.registerHotkeys = [this] {
-        if (frame_) frame_->RegisterGlobalHotkeys();
+        return frame_ ? frame_->RegisterGlobalHotkeys() : std::vector<int>{};
     };
     hooks.unregisterHotkeys = [this] {
         if (frame_) frame_->UnregisterGlobalHotkeys();
@@ -471,12 +491,24 @@ void CPlayerApp::OpenHotkeyDialog() {
         StoreSetting(settings, iniPath, "hotkey", HotkeySettings::kKeys[static_cast<size_t>(row)],
                      static_cast<int64_t>(value));
     };
+    hooks.managedByDesktop = frame_ && frame_->HotkeysThroughPortal();
     // Runs inside the settings dialog or on its own; the flag stays set either way.
     const uint8_t before = modalDialog;
     modalDialog = 1;
     ChotkeyDlg dlg(stored, settings.hotkey.set == 1, hooks, *messages_, QApplication::activeWindow());
     dlg.exec();
     modalDialog = before;
+}
+
+void CPlayerApp::NoteMissingTray() {
+    const QString text =
+        tr("このデスクトップには通知領域（トレイ）がないため、トレイアイコンは表示されません。"
+           "トレイに隠す設定は使わず、メインウインドウをタスクバーに表示したままにします。");
+    // Told once per run, from the event loop: start-up goes on.
+    if (trayNoticeGiven_ || !frame_) return;
+    trayNoticeGiven_ = true;
+    QMetaObject::invokeMethod(frame_.get(), [frame = frame_.get(), text] { frame->ShowNotice(text); },
+                              Qt::QueuedConnection);
 }
 
 void CPlayerApp::ReloadSkin() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ public:
     // The paths of a hand-off that arrived after start-up.
     void LoadHandedPaths(const std::vector<std::string>& paths);
     void LoadStartList(bool commandLine, const std::vector<std::string>& paths);
+
+    // Whether the desktop has a notification area; replaceable before InitInstance (tests).
+    std::function<bool()> trayAvailable;
+    // The settings ask for the tray icon but the desktop has none: the frame keeps its
+    // taskbar entry and a window stays shown, and the user is told once why.
+    bool trayMissing() const { return trayMissing_; }
 
     // --- state --------------------------------------------------------------------------
     Settings settings;
@@ -130,6 +137,9 @@ private:
     bool loadingHandOff_ = false;
     int exitCode_ = 0;
     bool quitRequested_ = false;
+    bool trayMissing_ = false;
+    bool trayNoticeGiven_ = false;
+    void NoteMissingTray();
     std::unique_ptr<MessageBoxSink> ownMessages_;
     MessageSink* messages_ = nullptr;
     std::unique_ptr<SongList> songs_;

@@ -2,9 +2,10 @@
 // The nine global hotkeys as passive key grabs on the X11 root window (through Qt's XCB
 // connection). A stored hotkey value keeps its Windows form: virtual-key code in the low
 // 16 bits, modifiers Alt 1 / Control 2 / Shift 4 in the high 16 bits, plus 8 for an
-// extended key (dropped before registering). One table translates the key codes to X
-// keysyms. On a platform other than xcb (Wayland without XWayland, offscreen) every
-// registration fails, which the program ignores as it ignores any failed hotkey.
+// extended key (dropped before registering). The key table of dialogs/HotkeyValue.h gives
+// the X keysym of each key code: the same table the hotkey dialog captures keys with.
+// On a platform other than xcb (Wayland without XWayland, offscreen) every registration
+// fails; the caller reports the combinations that failed.
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -20,8 +21,6 @@ struct HotkeyGrab {
     uint16_t modifiers = 0;  // X modifier mask: Shift, Control, Mod1 (Alt)
 };
 
-// X keysym for a virtual-key code, 0 when the table has none.
-uint32_t KeysymForVirtualKey(uint16_t vk);
 // The grab for a stored hotkey value; nothing for 0 or an unknown key.
 std::optional<HotkeyGrab> TranslateHotkey(uint32_t value);
 

@@ -55,12 +55,14 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     page1_->taskbar->setChecked(s.taskbar == 1);
     page1_->m3uRelative->setChecked(s.m3usave == 1);
     page1_->topmost->setChecked(s.topmost == 1);
+    page1_->notify->setChecked(s.notify == 1);
     page2_->v2gamen->setChecked(s.v2gamen == 1);
     page2_->v1genre->setChecked(s.v1genre == 1);
     page2_->backup->setChecked(s.backup == 1);
     page2_->unsync->setChecked(s.unsync == 1);
     page2_->writeMode->setCurrentIndex(s.unicode < 5 ? s.unicode : -1);
     page2_->legacy->setCurrentIndex(s.legacy < 3 ? s.legacy : 0);
+    page1_->language->setCurrentIndex(s.language < 3 ? s.language : 0);
     page2_->hotkeys->setChecked(s.hotkey.set == 1);
     page2_->mp3->setChecked(ctx_.mp3Associated == 1);
     page2_->m3u->setChecked(ctx_.m3uAssociated == 1);
@@ -183,6 +185,8 @@ void CSetDlg::ApplySettings() {
     }
     const uint8_t m3u = page1_->m3uRelative->isChecked() ? 1 : 0;
     if (m3u != s.m3usave) Store("m3usave", m3u);
+    const uint8_t notify = page1_->notify->isChecked() ? 1 : 0;
+    if (notify != s.notify) Store("notify", notify);
     const uint8_t topmost = page1_->topmost->isChecked() ? 1 : 0;
     if (topmost != s.topmost) {
         Store("topmost", topmost);
@@ -228,6 +232,9 @@ void CSetDlg::ApplySettings() {
         Store("legacy", legacy);
         SetLegacyPreference(LegacyCodepageFromSetting(s.legacy));
     }
+    // Read at start-up only: the page says the change applies at the next start.
+    const int language = page1_->language->currentIndex();
+    if (language >= 0 && language != s.language) Store("language", language);
     const uint8_t hotkeys = page2_->hotkeys->isChecked() ? 1 : 0;
     if (hotkeys != s.hotkey.set) {
         StoreSetting(s, ctx_.iniPath, "hotkey", "set", hotkeys);

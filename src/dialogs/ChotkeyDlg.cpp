@@ -1,5 +1,6 @@
 #include "dialogs/ChotkeyDlg.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "dialogs/DialogCommon.h"
 #include "dialogs/HotkeyValue.h"
@@ -63,9 +66,22 @@ ChotkeyDlg::ChotkeyDlg(std::array<uint32_t, kRows>& stored, bool hotkeysEnabled,
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    refusal_ = new QLabel(this);
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #b00000"));
+    refusal_->hide();
+    desktopNote_ = new QLabel(
+        tr("このデスクトップではホットキーをデスクトップが管理しています。ここで選んだキーは"
+           "候補として渡されます。実際のキーはデスクトップのショートカット設定で確認・変更してください。"),
+        this);
+    desktopNote_->setWordWrap(true);
+    desktopNote_->setVisible(hooks_.managedByDesktop);
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(desktopNote_);
     layout->addWidget(list_);
     layout->addLayout(keyRow);
+    layout->addWidget(refusal_);
     layout->addLayout(buttons);
 
     // Each row's text comes from the capture control, so fill it row by row.
@@ -84,6 +100,21 @@ ChotkeyDlg::ChotkeyDlg(std::array<uint32_t, kRows>& stored, bool hotkeysEnabled,
     connect(ok, &QPushButton::clicked, this, &ChotkeyDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &ChotkeyDlg::reject);
     dialogs::FixDialogSize(this, QSize());
+    FitHeight();
+}
+
+void ChotkeyDlg::FitHeight() {
+    // The wrapped lines above and below the list take the height their text needs at the
+    // dialog's fixed width.
+    layout()->activate();
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    setFixedSize(width(), std::max(h, layout()->totalMinimumSize().height()));
+}
+
+QString ChotkeyDlg::UnregisteredText(const std::vector<uint32_t>& values) {
+    QStringList names;
+    for (uint32_t v : values) names << QString::fromStdString(hotkey::ShortText(v));
+    return tr("ホットキーを登録できませんでした: %1").arg(names.join(QStringLiteral(", ")));
 }
 
 QString ChotkeyDlg::ShowHotkey(uint32_t value) {
@@ -99,6 +130,22 @@ int ChotkeyDlg::selectedRow() const {
 void ChotkeyDlg::OnChange() {
     const int row = selectedRow();
     if (row < 0) return;
+    const uint16_t captured = capture_->hotkey();
+    if (!hotkey::AcceptableAlone(captured)) {
+        refusal_->setText(
+            tr("「%1」だけでは設定できません。文字・記号・移動などのキーは Ctrl、Alt、Shift の"
+               "どれかと組み合わせてください（そのままでは、ほかのすべてのプログラムでそのキーが"
+               "使えなくなります）。単独で使えるのはファンクションキー、メディアキー、テンキーです。")
+                .arg(QString::fromStdString(hotkey::CaptureText(captured))));
+        refusal_->show();
+        FitHeight();
+        return;
+    }
+    if (refusal_->isVisibleTo(this)) {
+        refusal_->hide();
+        refusal_->clear();
+        FitHeight();
+    }
     working_[static_cast<size_t>(row)] = hotkey::CaptureToStored(capture_->hotkey());
     list_->topLevelItem(row)->setText(1, QString::fromStdString(hotkey::CaptureText(capture_->hotkey())));
 }
@@ -126,9 +173,23 @@ void ChotkeyDlg::OnOk() {
             stored_[i] = working_[i];
         }
     }
-    if (enabled_ && hooks_.registerHotkeys) hooks_.registerHotkeys();
+    std::vector<int> failed;
+    if (enabled_ && hooks_.registerHotkeys) failed = hooks_.registerHotkeys();
     closing_ = true;
     accept();
+    if (failed.empty()) return;
+    std::vector<uint32_t> values;
+    for (int row : failed)
+        if (row >= 0 && row < kRows) values.push_back(stored_[static_cast<size_t>(row)]);
+    const std::string text =
+        (UnregisteredText(values) + QLatin1Char('\n') +
+         tr("ほかのプログラムが使っているか、このデスクトップでは登録できないキーです。"))
+            .toStdString();
+    // The box runs from the event loop after the dialog has closed, not inside the OK
+    // button's click; the sink outlives the dialog.
+    MessageSink* sink = &messages_;
+    QMetaObject::invokeMethod(
+        qApp, [sink, text] { sink->Show(text, kTitleProgram, MsgIcon::Warning); }, Qt::QueuedConnection);
 }
 
 void ChotkeyDlg::reject() {

@@ -18,6 +18,7 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     taskbar = new QCheckBox(tr("タスクバー"), this);
     m3uRelative = new QCheckBox(tr("m3uファイルを相対パスで作成する"), this);
     topmost = new QCheckBox(tr("プレイヤーを常に最前面に表示する"), this);
+    notify = new QCheckBox(tr("曲の開始をデスクトップに通知する"), this);
 
     auto* dupGroup = new QGroupBox(tr("重複読込時の読込除外設定"), this);
     dupNone = new QRadioButton(tr("なし"), dupGroup);
@@ -57,6 +58,7 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     checks->addWidget(taskbar, 0, 1);
     checks->addWidget(m3uRelative, 1, 0, 1, 2);
     checks->addWidget(topmost, 2, 0, 1, 2);
+    checks->addWidget(notify, 3, 0, 1, 2);
     auto* format = new QHBoxLayout;
     format->addWidget(new QLabel(tr("曲情報の書式"), this));
     format->addWidget(formatEdit, 1);
@@ -65,6 +67,13 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     auto* skinRow = new QHBoxLayout;
     skinRow->addWidget(new QLabel(tr("使用するスキン"), this));
     skinRow->addWidget(skin, 1);
+    language = new QComboBox(this);
+    // The languages by their own names, so either is found whatever the current one is.
+    language->addItems({tr("自動"), QStringLiteral("日本語"), QStringLiteral("English")});
+    auto* languageRow = new QHBoxLayout;
+    languageRow->addWidget(new QLabel(tr("言語"), this));
+    languageRow->addWidget(language);
+    languageRow->addWidget(new QLabel(tr("言語の変更は次回の起動から有効になります。"), this), 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(checks);
@@ -72,6 +81,7 @@ Cset1Dlg::Cset1Dlg(uint8_t& pageEnterMarker, QWidget* parent) : QWidget(parent),
     layout->addWidget(startGroup);
     layout->addLayout(format);
     layout->addLayout(skinRow);
+    layout->addLayout(languageRow);
     layout->addStretch(1);
 
     for (QRadioButton* r : {startNone, startLast, startFolder})

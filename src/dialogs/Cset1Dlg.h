@@ -24,6 +24,7 @@ public:
     QCheckBox* taskbar = nullptr;       // "タスクバー"
     QCheckBox* m3uRelative = nullptr;   // "m3uファイルを相対パスで作成する"
     QCheckBox* topmost = nullptr;       // "プレイヤーを常に最前面に表示する"
+    QCheckBox* notify = nullptr;        // "曲の開始をデスクトップに通知する"
     QRadioButton* dupNone = nullptr;    // "なし"
     QRadioButton* dupPath = nullptr;    // "同じファイルパス"
     QRadioButton* dupName = nullptr;    // "同じファイル名"
@@ -37,6 +38,8 @@ public:
     QPushButton* formatDefault = nullptr;  // "デフォルト"
     QPushButton* formatList = nullptr;     // "書式一覧"
     QComboBox* skin = nullptr;
+    // "言語": 自動 / 日本語 / English; the index is the stored value of "language".
+    QComboBox* language = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -435,6 +435,8 @@ QMenu* CPlayerView::BuildListMenu(QWidget* parent) {
 }
 
 void CPlayerView::RunMenu(QMenu* menu, const QPoint& globalPos, bool listMenu) {
+    // The popup window carries the menu's name (for window managers and screen readers).
+    menu->setWindowTitle(menu->title());
     QAction* chosen = menu->exec(globalPos);
     const int id = chosen ? chosen->data().toInt() : 0;
     delete menu;

@@ -1,5 +1,6 @@
 // The command table against the menus and the accelerator table built from it.
 #include "app/Accelerators.h"
+#include "app/Translations.h"
 #include "ui/CommandIds.h"
 #include "ui/Commands.h"
 
@@ -72,6 +73,37 @@ TEST_F(CommandMenus, TableIsUniqueAndKeepsTheJapaneseTexts) {
                          "全曲\tCtrl+R", "シャッフル\tCtrl+S", "メインウインドウ\tW",
                          "リストウインドウ\tCtrl+W", "設定\tC", "終了\tE"}));
     EXPECT_EQ(HotkeyActionName(7).toStdString(), "ファイルを開く");
+}
+
+// With the English catalogue installed both popups are English, shortcuts unchanged.
+TEST_F(CommandMenus, MenusInEnglish) {
+    ASSERT_TRUE(InstallTranslators(*QCoreApplication::instance(), UiLanguage::English));
+    std::unique_ptr<QMenu> mainMenu(player->BuildMainMenu(nullptr));
+    std::unique_ptr<QMenu> listMenu(CPlayerView::BuildListMenu(nullptr));
+    RemoveTranslators();
+    EXPECT_EQ(mainMenu->title().toStdString(), "Main menu");
+    std::vector<const QAction*> items;
+    Collect(mainMenu.get(), items);
+    Collect(listMenu.get(), items);
+    std::vector<std::string> texts;
+    for (const QAction* a : items)
+        if (a->data().toInt() < cmd::kFavouriteFirst) texts.push_back(a->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "File...\tO", "Folder...\tCtrl+O", "Edit...\tF", "Play\tP", "Stop\tS",
+                         "Pause\tCtrl+P", "Previous song\tB", "Next song\tN", "Seek...\tT",
+                         "One song\tR", "All songs\tCtrl+R", "Shuffle\tCtrl+S", "Main window\tW",
+                         "List window\tCtrl+W", "Settings...\tC", "Exit\tE",
+                         "Play\tEnter", "Add files...\tA", "Add from folder...\tCtrl+A",
+                         "Remove from list\tDel", "Remove all from list\tCtrl+Del", "Refresh list\tU",
+                         "File information...\tI", "Playing file information...\tCtrl+I",
+                         "List information...\tL", "Edit tags through the list...\tCtrl+L",
+                         "Save playlist...\tM", "Sort by file path\tAlt+P", "Sort by file name\tAlt+N",
+                         "Sort by song text\tAlt+I", "Reverse order\tAlt+R", "Random order\tAlt+S"}));
+    std::vector<std::string> submenus;
+    for (const QMenu* m : {mainMenu.get(), listMenu.get()})
+        for (const QAction* a : m->actions())
+            if (a->menu()) submenus.push_back(a->text().toStdString());
+    EXPECT_EQ(submenus, (std::vector<std::string>{"Open", "Favorites", "Repeat", "Sort/Reorder"}));
 }
 
 }  // namespace

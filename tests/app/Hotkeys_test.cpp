@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/HotkeyValue.h"
+#include "dialogs/KeyCaptureEdit.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <xcb/xcb.h>
 
@@ -37,19 +41,35 @@ TEST(HotkeyTranslation, VirtualKeysMapToKeysymsAndModifiersToXMasks) {
     EXPECT_FALSE(TranslateHotkey(0x000000E5));  // a code the table does not know
 }
 
-// Every key the hotkey dialog lets the user choose can be grabbed: the dialog's key table and
-// the grab's table agree (Caps/Num/Scroll Lock and the punctuation keys once did not).
+// Every key the hotkey dialog can store can be grabbed: each Qt key the capture control
+// takes, on the main keyboard and on the keypad, becomes a stored value that the grab
+// translates to an X keysym (Caps/Num/Scroll Lock and the punctuation keys once did not).
 TEST(HotkeyTranslation, EveryKeyTheDialogAcceptsIsGrabbed) {
+    KeyCaptureEdit edit;
     int accepted = 0;
-    for (int vk = 1; vk < 256; ++vk) {
-        if (hotkey::QtKeyFromVirtualKey(static_cast<uint8_t>(vk)) == 0) continue;
-        ++accepted;
-        EXPECT_NE(KeysymForVirtualKey(static_cast<uint16_t>(vk)), 0u) << "virtual key 0x" << std::hex << vk;
-    }
-    EXPECT_GT(accepted, 90);
+    auto tryKeys = [&](int first, int last) {
+        for (int qtKey = first; qtKey <= last; ++qtKey) {
+            for (Qt::KeyboardModifiers pad : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+                edit.setHotkey(0);
+                QKeyEvent press(QEvent::KeyPress, qtKey, Qt::ControlModifier | pad);
+                QCoreApplication::sendEvent(&edit, &press);
+                if (edit.hotkey() == 0) continue;
+                ++accepted;
+                const uint32_t stored = hotkey::CaptureToStored(edit.hotkey());
+                auto grab = TranslateHotkey(stored);
+                ASSERT_TRUE(grab) << "Qt key 0x" << std::hex << qtKey << " stored as 0x" << stored;
+                EXPECT_NE(grab->keysym, 0u);
+                EXPECT_EQ(grab->modifiers, XCB_MOD_MASK_CONTROL);
+                EXPECT_EQ(edit.text().toStdString().find("Key "), std::string::npos) << edit.text().toStdString();
+            }
+        }
+    };
+    tryKeys(0x20, 0xff);                 // printable keys
+    tryKeys(0x01000000, 0x010000ff);     // named keys: editing, F1 … F35, media
+    EXPECT_GT(accepted, 120);
 }
 
-TEST(HotkeyRegistration, FailsQuietlyWithoutAnXServer) {
+TEST(HotkeyRegistration, FailsWithoutAnXServer) {
     GlobalHotkeys hotkeys([](int) {});
     EXPECT_FALSE(hotkeys.Register(256, 0x00020041));  // tests run on the offscreen platform
     EXPECT_FALSE(hotkeys.IsRegistered(256));

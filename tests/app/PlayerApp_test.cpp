@@ -50,8 +50,11 @@ protected:
         fs::remove_all(root_);
     }
     void WriteIni(const std::string& text) { std::ofstream(root_ / "home/redoz3uduruv.ini") << text; }
-    CPlayerApp& Start(const std::vector<std::string>& paths = {}) {
+    // `trayAvailable`: whether the desktop has a notification area (the offscreen
+    // platform has none).
+    CPlayerApp& Start(const std::vector<std::string>& paths = {}, bool trayAvailable = false) {
         app_ = std::make_unique<CPlayerApp>(&messages_);
+        app_->trayAvailable = [trayAvailable] { return trayAvailable; };
         EXPECT_TRUE(app_->InitInstance(paths));
         return *app_;
     }
@@ -224,8 +227,9 @@ TEST_F(PlayerAppTest, StartListTwoWithoutFolderLoadsNothingAndShowsNothing) {
 
 TEST_F(PlayerAppTest, TrayIconFollowsTheSettingAndCtrlClickRecoversAHiddenWindow) {
     WriteIni("[main]\ntasktrey=1\nmainwindowshow=0\ntaskbar=0\n");
-    CPlayerApp& app = Start();
+    CPlayerApp& app = Start({}, true);
     EXPECT_FALSE(app.frame()->isVisible());
+    EXPECT_EQ(app.frame()->windowType(), Qt::Tool);  // the tray is the way back
     EXPECT_EQ(app.frame()->tray()->toolTip(), "zizevodar");
     app.frame()->TrayLeftClick(false);  // a plain click only brings the frame forward
     EXPECT_FALSE(app.frame()->isVisible());
@@ -234,6 +238,30 @@ TEST_F(PlayerAppTest, TrayIconFollowsTheSettingAndCtrlClickRecoversAHiddenWindow
     app.modalDialog = 1;
     app.frame()->TrayRightClick();  // no menu while a dialog runs (a menu would block here)
     app.modalDialog = 0;
+}
+
+// Without a notification area the tray setting cannot be the way back: the main window
+// starts shown with a taskbar entry, W keeps it, the reason is given once and not in a
+// modal box, and the stored setting is left for a desktop that has a tray.
+TEST_F(PlayerAppTest, WithoutATrayHidingIntoTheTrayLosesNoWindow) {
+    WriteIni("[main]\ntasktrey=1\nmainwindowshow=0\nlistwindowshow=0\ntaskbar=0\n");
+    CPlayerApp& app = Start({}, false);
+    EXPECT_TRUE(app.trayMissing());
+    EXPECT_TRUE(app.frame()->isVisible());
+    EXPECT_FALSE(app.listFrame()->isVisible());
+    EXPECT_NE(app.frame()->windowType(), Qt::Tool);
+    EXPECT_FALSE(app.frame()->tray()->isVisible());
+
+    app.frame()->RouteCommand(cmd::kMainWindow);
+    EXPECT_TRUE(app.frame()->isVisible());
+
+    QCoreApplication::processEvents();  // the notice comes from the event loop
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(app.frame()->notices().size(), 1);
+    EXPECT_TRUE(app.frame()->notices()[0].contains(QStringLiteral("通知領域")));
+    EXPECT_TRUE(messages_.messages.empty());
+    app.frame()->close();
+    EXPECT_NE(IniText().find("tasktrey=1"), std::string::npos) << IniText();
 }
 
 TEST_F(PlayerAppTest, PathsQueuedDuringStartUpLoadAtItsEndWithoutPlaying) {

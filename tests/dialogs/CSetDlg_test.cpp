@@ -79,6 +79,17 @@ TEST_F(SettingsDialogTest, SkinListAndOnlyTheSkinKeyWritten) {
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
+TEST_F(SettingsDialogTest, SongNotificationsAreOffByDefaultAndTheBoxStoresThem) {
+    association = FileAssociation(env);
+    auto dlg = Open();
+    EXPECT_FALSE(dlg->page1()->notify->isChecked());
+    dlg->page1()->notify->setChecked(true);
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nnotify=1\n");
+    EXPECT_EQ(settings.notify, 1);
+    EXPECT_TRUE(Open()->page1()->notify->isChecked());
+}
+
 TEST_F(SettingsDialogTest, MissingSkinSelectsDefaultAndOkSwitchesToIt) {
     association = FileAssociation(env);
     settings.skin = "gone";
@@ -86,6 +97,29 @@ TEST_F(SettingsDialogTest, MissingSkinSelectsDefaultAndOkSwitchesToIt) {
     EXPECT_EQ(dlg->page1()->skin->currentIndex(), 0);
     dlg->ApplySettings();
     EXPECT_EQ(IniText(), "[main]\nskin=デフォルト\n");
+}
+
+// The combo's index is the stored value; an unknown stored value shows "自動", which OK
+// then stores as 0 (both mean automatic).
+TEST_F(SettingsDialogTest, LanguageIndexIsTheStoredValue) {
+    association = FileAssociation(env);
+    settings.language = 2;
+    auto dlg = Open();
+    QComboBox* language = dlg->page1()->language;
+    ASSERT_EQ(language->count(), 3);
+    EXPECT_EQ(language->currentIndex(), 2);
+    EXPECT_EQ(language->itemText(2), QStringLiteral("English"));
+    language->setCurrentIndex(1);
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nlanguage=1\n");
+    EXPECT_EQ(settings.language, 1);
+
+    settings.language = 7;
+    fs::remove(ini());
+    auto again = Open();
+    EXPECT_EQ(again->page1()->language->currentIndex(), 0);
+    again->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nlanguage=0\n");
 }
 
 TEST_F(SettingsDialogTest, FormatChangeWritesOnlyMusicinfoAndRebuildsTexts) {

@@ -4,6 +4,7 @@
 // without an ID3v2 tag), the settings (both pages), the hotkeys, the favourites, and the
 // small dialog's three modes. Optionally in English, through the program's translation.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTranslator>
@@ -20,6 +21,7 @@
 #include "dialogs/CsubDlg.h"
 #include "dialogs/Cv1tagDlg.h"
 #include "dialogs/FileAssociation.h"
+#include "dialogs/KeyCaptureEdit.h"
 
 // The English translation as the build makes it; installed for the lifetime of the object.
 class EnglishTranslation {
@@ -82,6 +84,20 @@ protected:
             ChotkeyDlg dlg(keys, true, ChotkeyDlg::Hooks{}, messages);
             Show(dlg);
             visit(dlg, "hotkeys");
+            // A bare letter refused, with the reason under the key row.
+            QKeyEvent bareR(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier);
+            QCoreApplication::sendEvent(dlg.capture(), &bareR);
+            dlg.OnChange();
+            visit(dlg, "hotkeys-refused");
+        }
+        {
+            std::array<uint32_t, ChotkeyDlg::kRows> keys{};
+            keys[5] = 393298;  // Ctrl+Shift+R
+            ChotkeyDlg::Hooks hooks;
+            hooks.managedByDesktop = true;  // a Wayland session's shortcut portal
+            ChotkeyDlg dlg(keys, true, hooks, messages);
+            Show(dlg);
+            visit(dlg, "hotkeys-desktop");
         }
         {
             std::vector<std::string> favourites = {"Jazz", "/music/Jazz", "Best", "/music/best.m3u"};

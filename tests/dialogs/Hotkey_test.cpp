@@ -1,5 +1,6 @@
 // The hotkey dialog: the two modifier conventions, key capture, names, duplicates, storing.
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -16,10 +17,17 @@ struct Harness {
     RecordingMessageSink messages;
     int registers = 0, unregisters = 0;
     std::vector<std::pair<int, uint32_t>> written;
+    std::vector<int> failing;  // rows the registration reports as failed
 
     ChotkeyDlg::Hooks hooks() {
-        return {[this] { ++registers; }, [this] { ++unregisters; },
-                [this](int row, uint32_t v) { written.emplace_back(row, v); }};
+        ChotkeyDlg::Hooks h;
+        h.registerHotkeys = [this] {
+            ++registers;
+            return failing;
+        };
+        h.unregisterHotkeys = [this] { ++unregisters; };
+        h.writeKey = [this](int row, uint32_t v) { written.emplace_back(row, v); };
+        return h;
     }
 };
 
@@ -47,6 +55,8 @@ TEST(HotkeyValue, TextListsModifiersInControlShiftAltOrder) {
     EXPECT_EQ(hotkey::CaptureText((10u << 8) | 0x26), "Ctrl + Up");
     EXPECT_EQ(hotkey::CaptureText(0x26), "Num 8");  // without the extended bit
     EXPECT_EQ(hotkey::CaptureText(0), "");
+    EXPECT_EQ(hotkey::ShortText((3u << 16) | 'S'), "Ctrl+Alt+S");
+    EXPECT_EQ(hotkey::ShortText((14u << 16) | 0x26), "Ctrl+Shift+Up");
 }
 
 TEST(ChotkeyDlg, CtrlAltPStoredAs196688AndShiftF5RoundTrips) {
@@ -115,6 +125,105 @@ TEST(ChotkeyDlg, EnterNeverClosesTheDialog) {
     QTest::keyClick(dlg.list(), Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), 0);
+}
+
+// A bare letter would be taken from every program on the desktop: "変更" refuses keys that
+// type or edit without Ctrl, Alt or Shift and says why; function, media and keypad keys
+// may stand alone.
+TEST(ChotkeyDlg, KeysThatTypeNeedAModifierButFunctionMediaAndKeypadKeysStandAlone) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"R", Qt::Key_R, Qt::NoModifier, false},
+        {"7", Qt::Key_7, Qt::NoModifier, false},
+        {";", Qt::Key_Semicolon, Qt::NoModifier, false},
+        {"Space", Qt::Key_Space, Qt::NoModifier, false},
+        {"Left", Qt::Key_Left, Qt::NoModifier, false},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, false},
+        {"Shift + R", Qt::Key_R, Qt::ShiftModifier, true},
+        {"Ctrl + Space", Qt::Key_Space, Qt::ControlModifier, true},
+        {"Alt + Left", Qt::Key_Left, Qt::AltModifier, true},
+        {"F5", Qt::Key_F5, Qt::NoModifier, true},
+        {"F24", Qt::Key_F24, Qt::NoModifier, true},
+        {"Play/Pause", Qt::Key_MediaTogglePlayPause, Qt::NoModifier, true},
+        {"Volume Up", Qt::Key_VolumeUp, Qt::NoModifier, true},
+        {"Num 5", Qt::Key_5, Qt::KeypadModifier, true},
+        {"Num +", Qt::Key_Plus, Qt::KeypadModifier, true},
+        {"Pause", Qt::Key_Pause, Qt::NoModifier, true},
+    };
+    Harness h;
+    ChotkeyDlg dlg(h.stored, false, h.hooks(), h.messages);
+    const int height = dlg.height();
+    for (const Case& c : cases) {
+        dlg.OnRevert();
+        Press(dlg.capture(), c.key, c.mods);
+        EXPECT_EQ(dlg.capture()->text(), QString::fromUtf8(c.name)) << c.name;
+        dlg.OnChange();
+        EXPECT_EQ(dlg.workingValue(0) != 0, c.accepted) << c.name;
+        EXPECT_EQ(dlg.refusal()->isVisibleTo(&dlg), !c.accepted) << c.name;
+        if (!c.accepted) {
+            EXPECT_TRUE(dlg.refusal()->text().contains(QStringLiteral("「%1」").arg(QString::fromUtf8(c.name))))
+                << dlg.refusal()->text().toStdString();
+            EXPECT_TRUE(dlg.refusal()->text().contains(QStringLiteral("Ctrl、Alt、Shift")));
+            EXPECT_GT(dlg.height(), height) << "the reason gets room of its own";
+        }
+    }
+    EXPECT_TRUE(h.messages.messages.empty());  // said in the dialog, no box
+    // A stored bare key from an older version is kept as it is.
+    h.stored[2] = 'R';
+    dlg.OnRevert();
+    dlg.OnOk();
+    EXPECT_TRUE(h.written.empty());
+}
+
+// A combination another program holds (or that this session cannot grab) is named in one
+// message after OK, shown from the event loop rather than inside the button's click.
+TEST(ChotkeyDlg, CombinationsThatCannotBeRegisteredAreNamedOnceAfterOk) {
+    Harness h;
+    h.stored[0] = (3u << 16) | 'S';          // Ctrl+Alt+S
+    h.stored[4] = (6u << 16) | 0x75;         // Ctrl+Shift+F6
+    h.stored[5] = (2u << 16) | 'R';          // Ctrl+R, registers fine
+    h.failing = {0, 4};
+    ChotkeyDlg dlg(h.stored, true, h.hooks(), h.messages);
+    dlg.OnOk();
+    EXPECT_EQ(h.registers, 1);
+    EXPECT_TRUE(h.messages.messages.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(h.messages.messages.size(), 1u);
+    const std::string& text = h.messages.messages[0].text;
+    EXPECT_EQ(text.rfind("ホットキーを登録できませんでした: Ctrl+Alt+S, Ctrl+Shift+F6\n", 0), 0u) << text;
+    EXPECT_EQ(h.messages.messages[0].icon, MsgIcon::Warning);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.messages.messages.size(), 1u);
+
+    // Nothing failed, or hotkeys are off: no message.
+    Harness quiet;
+    quiet.stored[0] = (3u << 16) | 'S';
+    ChotkeyDlg ok(quiet.stored, true, quiet.hooks(), quiet.messages);
+    ok.OnOk();
+    Harness off;
+    off.failing = {0};
+    ChotkeyDlg disabled(off.stored, false, off.hooks(), off.messages);
+    disabled.OnOk();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(quiet.messages.messages.empty());
+    EXPECT_TRUE(off.messages.messages.empty());
+}
+
+TEST(ChotkeyDlg, SaysWhenTheDesktopManagesTheKeys) {
+    Harness h;
+    ChotkeyDlg plain(h.stored, true, h.hooks(), h.messages);
+    EXPECT_FALSE(plain.desktopNote()->isVisibleTo(&plain));
+    ChotkeyDlg::Hooks hooks = h.hooks();
+    hooks.managedByDesktop = true;
+    ChotkeyDlg managed(h.stored, true, hooks, h.messages);
+    EXPECT_TRUE(managed.desktopNote()->isVisibleTo(&managed));
+    EXPECT_TRUE(managed.desktopNote()->text().contains(QStringLiteral("デスクトップが管理")));
+    ExpectFixedFrame(managed);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "EveryDialog.h"
 #include "dialogs/Cset1Dlg.h"
+#include "dialogs/DialogCommon.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ TEST_F(Screenshots, DISABLED_Dialogs) {
                                       association, mp3, m3u},
                 SettingsDialogHooks{});
     SaveChooser([&] { set.page1()->browse->click(); }, "settings-browse-chooser");
+    // The player's folder chooser, with its box for the subfolders.
+    bool subfolders = false;
+    SaveChooser([&] { dialogs::ChooseFolder(nullptr, dialogs::Tr(dialogs::kMp3FolderChooserTitle), &subfolders); },
+                "player-folder-chooser");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ wait_for_window
 SENDER=$!
 box=""
 for _ in $(seq 200); do
-  box=$(xdotool search --onlyvisible --name '^エラー$' 2>/dev/null | head -n1) && [ -n "$box" ] && break
+  box=$(xdotool search --onlyvisible --name '^(エラー|Error)$' 2>/dev/null | head -n1) && [ -n "$box" ] && break
   kill -0 "$PLAYER_PID" 2>/dev/null || fail "player ended before the box opened"
   sleep 0.1
 done
@@ -33,11 +33,11 @@ sleep 1  # the instance sees the disconnect while the box is open
 # OK: the box's default button.
 xdotool windowfocus --sync "$box" key --clearmodifiers Return
 for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^エラー$' >/dev/null 2>&1 || break
+  xdotool search --onlyvisible --name '^(エラー|Error)$' >/dev/null 2>&1 || break
   kill -0 "$PLAYER_PID" 2>/dev/null || fail "player ended when OK was pressed"
   sleep 0.1
 done
-xdotool search --onlyvisible --name '^エラー$' >/dev/null 2>&1 && fail "the box did not close on OK"
+xdotool search --onlyvisible --name '^(エラー|Error)$' >/dev/null 2>&1 && fail "the box did not close on OK"
 sleep 0.5
 kill -0 "$PLAYER_PID" 2>/dev/null || fail "player ended after the box closed"
 

@@ -2,8 +2,9 @@
 # The player on a private session bus as a desktop media player: playerctl and gdbus read
 # its status and the Japanese metadata of the demo songs, drive it (next, previous, pause,
 # play, seek, open a file), set loop and shuffle from outside (seen again through the bus
-# and in the ini the player writes at exit), hear PropertiesChanged and Seeked, and end it
-# with Quit.
+# and in the ini the player writes at exit), hear PropertiesChanged and Seeked, show the
+# hidden player with Raise and end it with Quit. With a bus address that leads nowhere the
+# player runs and ends as usual.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
 [ -x "$BUILD/src/app/redoz3uduruv" ] || { echo "player not built: skipped"; exit 0; }
@@ -38,8 +39,8 @@ wait_eq() {  # what expected command...
 
 make_songs 01.mp3 02.mp3 03.mp3   # the demo songs with their Japanese tags
 # The last list comes back at start; repeat one song, so that the short demo songs never
-# move on by themselves.
-printf '[main]\nstartload=1\nrepeat=1\n' >"$REDOZ3UDURUV_HOME/redoz3uduruv.ini"
+# move on by themselves; the player window starts hidden (Raise shows it).
+printf '[main]\nstartload=1\nrepeat=1\ntaskbar=0\nmainwindowshow=0\n' >"$REDOZ3UDURUV_HOME/redoz3uduruv.ini"
 printf '%s\n' "$WORK/songs/01.mp3" "$WORK/songs/02.mp3" >"$REDOZ3UDURUV_HOME/lastlist.m3u"
 gdbus monitor --session -d "$NAME" >"$WORK/monitor.log" 2>&1 &
 PIDS+=("$!")
@@ -51,6 +52,10 @@ ctl play
 wait_eq "status after play" Playing ctl status
 
 wait_eq "identity" "(<'redoz3uduruv'>,)" prop "" Identity
+player_shown() { xdotool search --onlyvisible --name '^redoz3uduruv$' >/dev/null 2>&1 && echo yes || echo no; }
+expect_eq "player window before Raise" "$(player_shown)" no
+gdbus call --session -d "$NAME" -o "$PATH_" -m org.mpris.MediaPlayer2.Raise >/dev/null
+wait_eq "player window after Raise" yes player_shown
 expect_eq "desktop entry" "$(prop "" DesktopEntry)" "(<'redoz3uduruv'>,)"
 expect_eq "title" "$(ctl metadata xesam:title)" "朝の音階"
 expect_eq "artist" "$(ctl metadata xesam:artist)" "レドズ楽団"
@@ -98,4 +103,9 @@ kill -0 "$PLAYER_PID" 2>/dev/null && fail "player did not end on Quit"
 wait "$PLAYER_PID" || fail "player ended with status $?"
 expect_eq "repeat in the ini" "$(ini_value main repeat)" 2
 expect_eq "shuffle in the ini" "$(ini_value main shuffle)" 1
+
+DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" start_player
+wait_for_window
+sleep 0.5
+stop_player
 echo "ok"

@@ -16,7 +16,7 @@ printf '[main]\nskin=broken\nmainwindowx=10\nmainwindowy=10\nlistwindowx=10\nlis
 start_player
 wait_for_window
 sleep 0.5
-boxes=$(xdotool search --onlyvisible --name '^(エラー|確認|redoz3uduruv)$' 2>/dev/null | wc -l)
+boxes=$(xdotool search --onlyvisible --name '^(エラー|確認|Error|Confirm|redoz3uduruv)$' 2>/dev/null | wc -l)
 # The main window itself is titled "redoz3uduruv" while no song is open.
 [ "$boxes" -le 1 ] || fail "a message box appeared"
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n1 | grep -o 'srgb([0-9,]*)'; }
