@@ -29,6 +29,10 @@ Change the playback method?
         <source>m3uファイル(*.m3u)</source>
         <translation>M3U playlists (*.m3u)</translation>
     </message>
+    <message>
+        <source>このデスクトップには通知領域（トレイ）がないため、トレイアイコンは表示されません。トレイに隠す設定は使わず、メインウインドウをタスクバーに表示したままにします。</source>
+        <translation>This desktop has no notification area (tray), so the tray icon is not shown. Windows are not hidden into the tray; the main window stays in the taskbar.</translation>
+    </message>
 </context>
 <context>
     <name>CPlayerView</name>
@@ -224,6 +228,22 @@ Change the entry anyway?</translation>
     <message>
         <source>同じキーが設定されている箇所があります</source>
         <translation>The same key is assigned to more than one action.</translation>
+    </message>
+    <message>
+        <source>このデスクトップではホットキーをデスクトップが管理しています。ここで選んだキーは候補として渡されます。実際のキーはデスクトップのショートカット設定で確認・変更してください。</source>
+        <translation>On this desktop the desktop manages the hotkeys. The keys chosen here are passed on as suggestions; check or change the actual keys in the desktop&apos;s shortcut settings.</translation>
+    </message>
+    <message>
+        <source>ホットキーを登録できませんでした: %1</source>
+        <translation>Could not register the hotkeys: %1</translation>
+    </message>
+    <message>
+        <source>「%1」だけでは設定できません。文字・記号・移動などのキーは Ctrl、Alt、Shift のどれかと組み合わせてください（そのままでは、ほかのすべてのプログラムでそのキーが使えなくなります）。単独で使えるのはファンクションキー、メディアキー、テンキーです。</source>
+        <translation>&quot;%1&quot; alone cannot be used. Combine letter, symbol and movement keys with Ctrl, Alt or Shift (on its own the key would stop working in every other program). Function keys, media keys and keypad keys can be used alone.</translation>
+    </message>
+    <message>
+        <source>ほかのプログラムが使っているか、このデスクトップでは登録できないキーです。</source>
+        <translation>Another program uses them, or this desktop cannot register them.</translation>
     </message>
 </context>
 <context>
@@ -654,12 +674,6 @@ Pictures and other data of the v2.2 tag are not carried over.</translation>
         <source>ID3v1タグを削除しますか？</source>
         <translation>Delete the ID3v1 tag?</translation>
     </message>
-    <message>
-        <source>今回の編集でファイルが破損した可能性があります
-ファイルを確認してください</source>
-        <translation>This edit may have damaged the file.
-Please check the file.</translation>
-    </message>
 </context>
 <context>
     <name>Cv1tagDlg</name>
@@ -897,6 +911,89 @@ Please check the file.</translation>
     </message>
 </context>
 <context>
+    <name>Messages</name>
+    <message>
+        <source>総曲数が999曲に達しました、読み込みを終了します</source>
+        <translation>The list has reached 999 songs; loading stops here.</translation>
+    </message>
+    <message>
+        <source>999曲までしか読み込めません</source>
+        <translation>The list holds at most 999 songs.</translation>
+    </message>
+    <message>
+        <source>読み込めなかったファイルがあります</source>
+        <translation>Some files could not be loaded:</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;フォルダ以下にmp3ファイルがありません</source>
+        <translation>There are no MP3 files in &quot;%1&quot; or its subfolders.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;フォルダにmp3ファイルがありません</source>
+        <translation>There are no MP3 files in &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>1曲もmp3ファイルを読み込めませんでした</source>
+        <translation>No MP3 file could be loaded.</translation>
+    </message>
+    <message>
+        <source>m3uファイルを読み込めませんでした</source>
+        <translation>Could not read the playlist.</translation>
+    </message>
+    <message>
+        <source>１曲も読み込まれていません</source>
+        <translation>The list is empty.</translation>
+    </message>
+    <message>
+        <source>m3uファイルを作成できませんでした</source>
+        <translation>Could not write the playlist.</translation>
+    </message>
+    <message>
+        <source>m3uファイルを作成しました</source>
+        <translation>The playlist has been written.</translation>
+    </message>
+    <message>
+        <source>再生できませんでした</source>
+        <translation>Could not play the song.</translation>
+    </message>
+    <message>
+        <source>再生に失敗しました</source>
+        <translation>Playback failed.</translation>
+    </message>
+    <message>
+        <source>停止に失敗しました</source>
+        <translation>Could not stop playback.</translation>
+    </message>
+    <message>
+        <source>一時停止に失敗しました</source>
+        <translation>Could not pause playback.</translation>
+    </message>
+    <message>
+        <source>位置移動に失敗しました</source>
+        <translation>Could not move to that position.</translation>
+    </message>
+    <message>
+        <source>再生時間取得に失敗しました</source>
+        <translation>Could not get the playback position.</translation>
+    </message>
+    <message>
+        <source>再生復帰に失敗しました</source>
+        <translation>Could not resume playback.</translation>
+    </message>
+    <message>
+        <source>1曲も読み込めませんでした</source>
+        <translation>No song could be loaded.</translation>
+    </message>
+    <message>
+        <source>ファイル情報を取得できなかったので削除できません</source>
+        <translation>The file could not be read, so it cannot be removed from the list.</translation>
+    </message>
+    <message>
+        <source>…ほか%1件</source>
+        <translation>… and %1 more</translation>
+    </message>
+</context>
+<context>
     <name>SkinLayout</name>
     <message>
         <source>ウインドウのサイズ設定が小さすぎます</source>
@@ -946,6 +1043,276 @@ Make the skin&apos;s list font size smaller</translation>
     <message>
         <source>保持</source>
         <translation>Hold: keep this value for the next file</translation>
+    </message>
+</context>
+<context>
+    <name>TagTool</name>
+    <message>
+        <source>--to には v2.3-utf16 か v2.4-utf8 を指定してください</source>
+        <translation>--to takes v2.3-utf16 or v2.4-utf8</translation>
+    </message>
+    <message>
+        <source>--legacy には auto, cp932, latin1 のどれかを指定してください</source>
+        <translation>--legacy takes auto, cp932 or latin1</translation>
+    </message>
+    <message>
+        <source>--v1 には keep, update, delete のどれかを指定してください</source>
+        <translation>--v1 takes keep, update or delete</translation>
+    </message>
+    <message>
+        <source>-j には 1 から 64 の数を指定してください</source>
+        <translation>-j takes a number from 1 to 64</translation>
+    </message>
+    <message>
+        <source>不明なオプションです: %1</source>
+        <translation>unknown option: %1</translation>
+    </message>
+    <message>
+        <source>ファイルを指定してください</source>
+        <translation>no file given</translation>
+    </message>
+    <message>
+        <source>既存のタグを、すべてのフレーム（カバー画像、歌詞、TXXX、PRIV など）を保ったまま Unicode に書き換えます。
+旧形式（エンコーディング0）のテキストフレームは、タグごとに判定した文字コード（または --legacy で指定した
+もの）で読み、ID3v2.3 では UTF-16、ID3v2.4 では UTF-8 で書きます。--to がなければ v2.4 のタグは v2.4 のまま、
+ほかのタグは v2.3 になります。ID3v2.2 のタグは選んだ版になります。
+  --to v2.3-utf16|v2.4-utf8   書き込むタグの版（と Unicode のエンコーディング）
+  --legacy auto|cp932|latin1  旧形式のテキストの読み方（auto: タグごとに判定）
+  --v1 keep|update|delete     ID3v1 タグをそのままにする、ID3v2 のテキストから書き直す、または削除する
+  --from-v1                   空の ID3v2 フィールドを ID3v1 から埋める（ID3v2 タグがなければ作る）
+  -j N                        同時に変換するファイル数（既定 8）
+変更の要らないファイルには触れません（更新日時も変えません）。</source>
+        <translation>Rewrites existing tags into Unicode, keeping every frame (cover art, lyrics, TXXX, PRIV, ...).
+Legacy (encoding 0) text frames are decoded with the tag&apos;s detected code page (or the one
+forced by --legacy) and written as UTF-16 in ID3v2.3 or UTF-8 in ID3v2.4. Without --to a
+v2.4 tag stays v2.4 and any other tag becomes v2.3; an ID3v2.2 tag becomes the chosen version.
+  --to v2.3-utf16|v2.4-utf8   the tag version (and Unicode encoding) to write
+  --legacy auto|cp932|latin1  how legacy text is read (auto: detected per tag)
+  --v1 keep|update|delete     leave the ID3v1 tag, write it again from the ID3v2 texts, or remove it
+  --from-v1                   fill empty ID3v2 fields from ID3v1 (making an ID3v2 tag when there is none)
+  -j N                        files converted at once (default 8)
+Files that need nothing are not touched (not even their modification time).</translation>
+    </message>
+    <message>
+        <source>--level には none、basic、full のいずれかを指定してください</source>
+        <translation>--level takes none, basic or full</translation>
+    </message>
+    <message>
+        <source>ファイルごとに1行の JSON オブジェクトを出力します: 解析結果と読み取ったすべてのフィールド。</source>
+        <translation>Prints one JSON object per file and line: the analysis result and every field read.</translation>
+    </message>
+    <message>
+        <source>--format の後に書式を指定してください</source>
+        <translation>--format needs a format after it</translation>
+    </message>
+    <message>
+        <source>text [--format 書式] [-r] [-0] PATH...</source>
+        <translation>text [--format FORMAT] [-r] [-0] PATH...</translation>
+    </message>
+    <message>
+        <source>各ファイルの曲テキストをリストウインドウと同じ形で出力します（%ar %ti %al ...）。</source>
+        <translation>Prints each file&apos;s song text as the list window shows it (%ar %ti %al ...).</translation>
+    </message>
+    <message>
+        <source>%1 には値が必要です</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>--track には 0 から 255 の数を指定してください</source>
+        <translation>--track takes a number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>--genre には 0 から 255 の数を指定してください</source>
+        <translation>--genre takes a number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>--mode には 0 から 4 の数を指定してください</source>
+        <translation>--mode takes a number from 0 to 4</translation>
+    </message>
+    <message>
+        <source>--cover には JPEG か PNG の画像を指定してください</source>
+        <translation>--cover takes a JPEG or PNG image</translation>
+    </message>
+    <message>
+        <source>--remove にはフレームID (例: PRIV) を指定してください: %1</source>
+        <translation>--remove takes frame IDs (e.g. PRIV): %1</translation>
+    </message>
+    <message>
+        <source>rename にはファイルとパターンを指定してください</source>
+        <translation>rename needs a file and a pattern</translation>
+    </message>
+    <message>
+        <source>ファイル名に制御文字 (タブ、改行など) は使えません: %1</source>
+        <translation>a file name cannot hold control characters (tab, newline, ...): %1</translation>
+    </message>
+    <message>
+        <source>ファイル名に使えない文字があります (\ / : * ? &quot; &lt; &gt; |): %1</source>
+        <translation>the file name holds a character that is not allowed (\ / : * ? &quot; &lt; &gt; |): %1</translation>
+    </message>
+    <message>
+        <source>指定した ID3v1 フィールドを書き込みます。ほかのフィールドはバイトのまま保ちます。ID3v1 タグのないファイルには
+作ります。ID3v1 はテキスト1つにつき30バイト（年は4バイト。28バイトを超えるコメントではトラック番号が入りません）
+です。長い値は切り詰め、警告を1行出します。</source>
+        <translation>Writes the given ID3v1 fields; every other field keeps its bytes. A file without an ID3v1 tag gets one.
+ID3v1 holds 30 bytes per text (4 for the year; a comment over 28 bytes leaves no room for the
+track): longer values are cut, with a warning line.</translation>
+    </message>
+    <message>
+        <source>指定した ID3v2 フィールドを書き込みます。ほかのフレームはバイトのまま保ちます。--mode は新しいタグの形式です:
+0 v2.3、1 v2.3 UTF-16（既定）、2 v2.4、3 v2.4 UTF-16、4 v2.4 UTF-8。ID3v2.2 のタグには書き込みません
+（convert で置き換えられます）。
+  --album-artist T   アルバムアーティスト (TPE2)    --disc TEXT   ディスク番号、例 1/2 (TPOS)
+  --lyrics TEXT      歌詞 (USLT、既存のものを置き換える)
+  --cover FILE       JPEG か PNG のファイルを表紙にする (APIC、既存の画像をすべて置き換える)
+  --remove-cover     画像をすべて削除する    --remove ID,...   これらの ID のフレームをすべて削除する</source>
+        <translation>Writes the given ID3v2 fields; every other frame keeps its bytes. --mode shapes a new tag:
+0 v2.3, 1 v2.3 UTF-16 (the default), 2 v2.4, 3 v2.4 UTF-16, 4 v2.4 UTF-8. An ID3v2.2 tag is
+refused (convert replaces it).
+  --album-artist T   album artist (TPE2)        --disc TEXT   disc number, e.g. 1/2 (TPOS)
+  --lyrics TEXT      unsynchronised lyrics (USLT, replacing any)
+  --cover FILE       front cover from a JPEG or PNG file (APIC, replacing every picture)
+  --remove-cover     removes every picture    --remove ID,...   removes every frame of these IDs</translation>
+    </message>
+    <message>
+        <source>ID3v1 タグを削除します。</source>
+        <translation>Removes the ID3v1 tag.</translation>
+    </message>
+    <message>
+        <source>ID3v2 タグを削除します。</source>
+        <translation>Removes the ID3v2 tag.</translation>
+    </message>
+    <message>
+        <source>各ファイルの名前をタグから付け直します（フォルダと拡張子は含みません）: ID3v1 からは
+%1ti %1ar %1al %1yr %1tr2 ...、ID3v2 からは %2ti ... %2en。新しいパスを1行ずつ出力します。</source>
+        <translation>Renames each file after its tags (no folder, no extension): %1ti %1ar %1al %1yr %1tr2 ... from
+ID3v1, %2ti ... %2en from ID3v2. Prints each new path.</translation>
+    </message>
+    <message>
+        <source>どのコマンドもパスを複数取れます。&quot;-&quot; は標準入力からパスを1行に1つずつ読みます。
+  -r, --recursive  フォルダをたどる（名前順。リンクで再びたどり着いたフォルダは飛ばす）
+  -0, --null       標準入力のパスを改行ではなく NUL で区切る
+  --dry-run        （書き込むコマンド）ファイルとフィールドごとに 旧 → 新 を表示し、何も書き込まない
+  --keep-mtime     （書き込むコマンド）変更したファイルの更新日時を保つ
+  --               これより後の引数はすべてパス
+  --help           この説明
+エラーは1件1行で標準エラー出力に出ます（&quot;パス: 理由&quot;）。書き込むコマンドの最後には
+&quot;N changed, M unchanged, K failed&quot; を出力します。終了状態: 0 すべて成功、1 失敗したファイルあり、2 使い方の誤り。
+</source>
+        <translation>Every command takes several paths; &quot;-&quot; reads paths from standard input, one a line.
+  -r, --recursive  walk folders (sorted; a folder reached again through a link is skipped)
+  -0, --null       paths on standard input end with NUL instead of a newline
+  --dry-run        (writing commands) print per file and field old → new; write nothing
+  --keep-mtime     (writing commands) a changed file keeps its modification time
+  --               the arguments after it are paths
+  --help           this text
+Errors are one line each on stderr (&quot;PATH: reason&quot;); writing commands end with
+&quot;N changed, M unchanged, K failed&quot;. Exit status: 0 all went well, 1 some file failed, 2 bad usage.
+</translation>
+    </message>
+    <message>
+        <source>使い方: redoz3uduruv-tag コマンド [引数...]
+       redoz3uduruv-tag --version | --help</source>
+        <translation>Usage: redoz3uduruv-tag COMMAND [ARGUMENTS...]
+       redoz3uduruv-tag --version | --help</translation>
+    </message>
+    <message>
+        <source>使い方: redoz3uduruv-tag %1</source>
+        <translation>Usage: redoz3uduruv-tag %1</translation>
+    </message>
+    <message>
+        <source>不明なコマンドです: %1</source>
+        <translation>unknown command: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TagUpdateMessages</name>
+    <message>
+        <source>v2.2タグを読み込みました
+v2.2タグは編集できません（削除はできます）</source>
+        <translation>This file has an ID3v2.2 tag.
+ID3v2.2 tags cannot be edited (they can be deleted).</translation>
+    </message>
+    <message>
+        <source>未対応のフラグが設定されています
+ID3v2タグの編集は行えません</source>
+        <translation>The tag has flags this program does not support.
+The ID3v2 tag cannot be edited.</translation>
+    </message>
+    <message>
+        <source>バックアップファイルの保存に失敗しました
+ID3v2タグの編集を中止します</source>
+        <translation>Could not save the backup copy.
+The ID3v2 tag is left unchanged.</translation>
+    </message>
+    <message>
+        <source>ID3v2タグを編集できませんでした</source>
+        <translation>Could not write the ID3v2 tag.</translation>
+    </message>
+    <message>
+        <source>新規フレームの編集に失敗しました</source>
+        <translation>Could not write the new frames.</translation>
+    </message>
+    <message>
+        <source>ID3v2タグの編集に失敗しました
+ファイル保護のためID3v2タグを削除しました</source>
+        <translation>Writing the ID3v2 tag failed.
+The ID3v2 tag was removed to protect the file.</translation>
+    </message>
+    <message>
+        <source>ID3v2タグを削除できませんでした</source>
+        <translation>Could not delete the ID3v2 tag.</translation>
+    </message>
+    <message>
+        <source>ID3v2タグを変更できませんでした
+この変更にはファイルを作り直す必要がありますが（タグが元の領域に収まらない、またはタグの削除）、ファイルのあるフォルダに書き込む権限がありません</source>
+        <translation>Could not change the ID3v2 tag.
+This change needs the file to be written anew (the tag no longer fits its old room, or it is deleted), but the folder of the file is not writable.</translation>
+    </message>
+    <message>
+        <source>ID3v2タグが大きくなったため新しいファイルに書き換えました
+このファイルの他のハードリンクは元の内容のままです</source>
+        <translation>The ID3v2 tag grew, so the file was written anew.
+Other hard links to this file keep the old content.</translation>
+    </message>
+    <message>
+        <source>ファイルの所有者またはグループを元のとおりに保てませんでした</source>
+        <translation>Could not keep the owner or group of the file.</translation>
+    </message>
+    <message>
+        <source>ファイル名を編集しました</source>
+        <translation>The file has been renamed.</translation>
+    </message>
+    <message>
+        <source>ファイル名が入力されていないので変更しません</source>
+        <translation>No file name was entered, so the file keeps its name.</translation>
+    </message>
+    <message>
+        <source>ファイル名に以下の文字は使えません
+ \ / : * ? &quot; &lt; &gt; |</source>
+        <translation>A file name cannot hold these characters:
+ \ / : * ? &quot; &lt; &gt; |</translation>
+    </message>
+    <message>
+        <source>ファイル名を編集できませんでした</source>
+        <translation>Could not rename the file.</translation>
+    </message>
+    <message>
+        <source>ID3v1タグを削除できませんでした</source>
+        <translation>Could not delete the ID3v1 tag.</translation>
+    </message>
+    <message>
+        <source>ID3v1タグを編集できませんでした</source>
+        <translation>Could not write the ID3v1 tag.</translation>
+    </message>
+    <message>
+        <source>今回の編集でファイルが破損した可能性があります
+ファイルを確認してください</source>
+        <translation>This edit may have damaged the file.
+Please check the file.</translation>
+    </message>
+    <message>
+        <source>ファイル名を変更しますか？</source>
+        <translation>Rename the file?</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,7 @@
 #include "platform/Settings.h"
 #include "ui/CPlayerView.h"
 #include "ui/CommandIds.h"
+#include "ui/Commands.h"
 #include "ui/ListwindowFrm.h"
 #include "ui/SkinLayout.h"
 
@@ -137,22 +138,20 @@ void CMainFrame::ToggleListWindow() {
 }
 
 void CMainFrame::OnHotkey(int id) {
-    switch (id) {
-    case 256: RouteCommand(cmd::kPlay); break;
-    case 257: RouteCommand(cmd::kStop); break;
-    case 258: RouteCommand(cmd::kPause); break;
-    case 259: RouteCommand(cmd::kPreviousSong); break;
-    case 260: RouteCommand(cmd::kNextSong); break;
-    case 261: app_.controller().CycleRepeat(); break;
-    case 262: RouteCommand(cmd::kShuffle); break;
-    case 263:
-    case 264:
+    const std::span<const HotkeyAction> actions = HotkeyActions();
+    const int slot = id - kFirstHotkeyId;
+    if (slot < 0 || slot >= static_cast<int>(actions.size())) return;
+    const int command = actions[static_cast<size_t>(slot)].commandId;
+    if (command == 0) {  // "repeat" steps through the repeat modes
+        app_.controller().CycleRepeat();
+        return;
+    }
+    // The open commands show a chooser: bring the player forward for it.
+    if (command == cmd::kOpenFile || command == cmd::kOpenFolder) {
         raise();
         activateWindow();
-        RouteCommand(id == 263 ? cmd::kOpenFile : cmd::kOpenFolder);
-        break;
-    default: break;
     }
+    RouteCommand(command);
 }
 
 bool CMainFrame::HotkeysThroughPortal() {
@@ -186,7 +185,7 @@ std::vector<int> CMainFrame::RegisterGlobalHotkeys() {
         std::vector<PortalShortcuts::Shortcut> shortcuts;
         for (int i = 0; i < HotkeySettings::kCount; ++i)
             shortcuts.push_back({QString::fromLatin1(ChotkeyDlg::kSettingKeys[static_cast<size_t>(i)]),
-                                 QString::fromUtf8(ChotkeyDlg::kActionNames[static_cast<size_t>(i)]),
+                                 QCoreApplication::translate("ChotkeyDlg", ChotkeyDlg::kActionNames[static_cast<size_t>(i)]),
                                  PortalTrigger(h.Value(i))});
         portal_->Bind(std::move(shortcuts));
         return failed;

@@ -18,6 +18,7 @@
 class IniFile;
 
 inline constexpr const char* kIniFileName = "redoz3uduruv.ini";
+// The built-in skin's name as the ini stores it: a value (the settings dialog shows its own label).
 inline constexpr const char* kDefaultSkinName = "デフォルト";
 inline constexpr const char* kDefaultMusicinfo = "%ar - %ti";
 

@@ -100,7 +100,7 @@ public:
 
     // --- operations -----------------------------------------------------------------------
     // Opens song `index` and plays it from its start: 0 opened and started, 1 could not be
-    // opened ("再生できませんでした"; the player is left stopped, currentIndex unchanged).
+    // opened (the OpenFailed notice; the player is left stopped, currentIndex unchanged).
     int PlayIndex(int32_t index);
     void Play();
     void StopPlayback();

@@ -1,7 +1,7 @@
 #pragma once
 // The loading commands of the player and the list window, behind their dialogs: each
 // takes what the dialog or the drop delivered (paths in their order, or a folder and the
-// state of the "サブフォルダも含む" box), loads it into the song list, shows the boxes
+// state of the "サブフォルダも含む" box), loads it into the song list, reports the notices
 // of the load and finally asks the host to start playback (AfterAdd) or to refresh.
 // The window shows the dialog and sets the modal-dialog flag; it calls RoomForMore
 // before showing a file dialog or folder browser.
@@ -32,7 +32,7 @@ public:
     // The failure collection of the player's own commands ("\n" + name per file).
     std::string failedNames;
 
-    // False, after the box "999曲までしか読み込めません", when the list is full.
+    // False, after the ListFullBeforeAdding notice, when the list is full.
     bool RoomForMore();
 
     // Files chosen in the open dialog: mode 0 replaces the list, mode 1 appends. Paths

@@ -83,7 +83,7 @@ public:
 
     // --- loading ------------------------------------------------------------------------
     // Adds one MP3 file or reads one M3U playlist (".m3u", ".m3u8"). Returns 1 when the
-    // list is full (after the box "総曲数が999曲に達しました、読み込みを終了します"),
+    // list is full (after the ListFull notice),
     // else 0. Files that cannot be analysed are appended to `failures` as "\n" + name;
     // other endings and refused duplicates are ignored silently.
     int AddPath(const std::string& path, std::string& failures);

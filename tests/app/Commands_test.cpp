@@ -73,6 +73,10 @@ TEST_F(CommandMenus, TableIsUniqueAndKeepsTheJapaneseTexts) {
                          "全曲\tCtrl+R", "シャッフル\tCtrl+S", "メインウインドウ\tW",
                          "リストウインドウ\tCtrl+W", "設定\tC", "終了\tE"}));
     EXPECT_EQ(HotkeyActionName(7).toStdString(), "ファイルを開く");
+    // The hotkey slots in the order of the ini keys (slot i is id 256 + i).
+    ASSERT_EQ(HotkeyActions().size(), static_cast<size_t>(HotkeySettings::kCount));
+    for (int i = 0; i < HotkeySettings::kCount; ++i)
+        EXPECT_STREQ(HotkeyActions()[static_cast<size_t>(i)].iniKey, HotkeySettings::kKeys[static_cast<size_t>(i)]);
 }
 
 // With the English catalogue installed both popups are English, shortcuts unchanged.

@@ -1,6 +1,9 @@
 #include "app/Messages.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include "app/Translations.h"
 
 // Without a translator the boxes carry the Japanese source texts exactly.
 TEST(NoticeBoxes, EveryNoticeHasItsTextTitleAndIcon) {
@@ -61,4 +64,18 @@ TEST(NoticeBoxes, TitlesAreTheProgramsWords) {
     EXPECT_EQ(TitleText(kTitleConfirm).toStdString(), "確認");
     EXPECT_EQ(TitleText(kTitleDone).toStdString(), "完了");
     EXPECT_EQ(TitleText(kTitleProgram).toStdString(), "redoz3uduruv");
+}
+
+// In English the same notices read in English, names and counts put in their places.
+TEST(NoticeBoxes, EnglishCatalogueTranslatesNoticesAndTitles) {
+    ASSERT_TRUE(InstallTranslators(*QCoreApplication::instance(), UiLanguage::English));
+    Notice failed{NoticeId::NotLoaded};
+    failed.names = {"a.mp3"};
+    failed.more = 3;
+    EXPECT_EQ(NoticeBoxFor(failed).text.toStdString(), "Some files could not be loaded:\na.mp3\n… and 3 more");
+    EXPECT_EQ(NoticeBoxFor({NoticeId::NoMp3InFolder, "/fav"}).text.toStdString(), "There are no MP3 files in \"/fav\".");
+    EXPECT_EQ(NoticeBoxFor({NoticeId::NothingLoaded}).text.toStdString(), "No song could be loaded.");
+    EXPECT_EQ(TitleText(kTitleError).toStdString(), "Error");
+    RemoveTranslators();
+    EXPECT_EQ(TitleText(kTitleError).toStdString(), "エラー");
 }

@@ -13,6 +13,7 @@
 #include "ui/ListwindowFrm.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -262,6 +263,22 @@ TEST_F(PlayerAppTest, WithoutATrayHidingIntoTheTrayLosesNoWindow) {
     EXPECT_TRUE(messages_.messages.empty());
     app.frame()->close();
     EXPECT_NE(IniText().find("tasktrey=1"), std::string::npos) << IniText();
+}
+
+// The offscreen platform can grab no keys and has no portal: the stored combinations are
+// named once, after start-up, in the same notice that says the tray is missing.
+TEST_F(PlayerAppTest, HotkeysThatCannotBeRegisteredAreNamedOnceAtStart) {
+    WriteIni("[main]\ntasktrey=1\n[hotkey]\nset=1\nplay=196691\nnext=0\nfolder=393298\n");
+    CPlayerApp& app = Start();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app.frame()->notices().size(), 2);
+    EXPECT_EQ(app.frame()->notices()[0], QStringLiteral("ホットキーを登録できませんでした: Ctrl+Alt+S, Ctrl+Shift+R"));
+    auto* box = app.frame()->findChild<QMessageBox*>(QStringLiteral("redoz3uduruv notice"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("Ctrl+Alt+S")));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("通知領域")));  // one box for both
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(messages_.messages.empty());
 }
 
 TEST_F(PlayerAppTest, PathsQueuedDuringStartUpLoadAtItsEndWithoutPlaying) {

@@ -91,7 +91,7 @@ TEST_P(DialogLanguage, NoTextIsWiderThanItsControl) {
         ++visited;
         for (std::string& c : ClippedTexts(dialog, name)) clipped.push_back(std::move(c));
     });
-    EXPECT_EQ(visited, 11);
+    EXPECT_EQ(visited, 13);
     EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
 }
 
@@ -102,15 +102,42 @@ class EnglishDialogs : public DialogLanguage {};
 TEST_P(EnglishDialogs, ShowNoJapaneseText) {
     // Kana and the CJK ideographs (full-width forms such as "：" are punctuation).
     const QRegularExpression japanese(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF66}-\\x{FF9F}]"));
+    // The language choice names each language in that language, so that a user finds their own.
+    const QString endonym = QStringLiteral("日本語");
     std::vector<std::string> found;
     ForEachDialog([&](QDialog& dialog, const std::string& name) {
         for (const QString& text : ShownTexts(dialog))
-            if (text.contains(japanese)) found.push_back(name + ": " + text.toStdString());
+            // The language chooser names each language in itself, in every language.
+            if (text != endonym && text.contains(japanese)) found.push_back(name + ": " + text.toStdString());
     });
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
 INSTANTIATE_TEST_SUITE_P(English, EnglishDialogs, ::testing::Values("en"));
+
+// The duplicate questions are whole sentences, one per case (name or path, adding or editing).
+TEST(EnglishMessages, FavoriteDuplicateQuestionsAreWholeSentences) {
+    EnglishTranslation english;
+    ASSERT_TRUE(english.loaded());
+    std::vector<std::string> favourites = {"A", "/a", "B", "/b"};
+    RecordingMessageSink messages;
+    CfavoriteDlg dlg(favourites, std::filesystem::temp_directory_path().string(), messages);
+    struct Case { const char* name; const char* path; int editing; const char* asked; } cases[] = {
+        {"A", "/new", -1, "This name is already in the favorites.\nAdd it anyway?"},
+        {"new", "/a", -1, "This path is already in the favorites.\nAdd it anyway?"},
+        {"A", "/b", 1, "This name is already in the favorites.\nChange the entry anyway?"},
+        {"B", "/a", 1, "This path is already in the favorites.\nChange the entry anyway?"},
+        {"", "/x", -1, "Enter a name."},
+    };
+    for (const Case& c : cases) {
+        messages.messages.clear();
+        dlg.nameEdit()->setText(QString::fromUtf8(c.name));
+        dlg.pathEdit()->setText(QString::fromUtf8(c.path));
+        dlg.CheckFavoriteInput(c.editing);
+        ASSERT_FALSE(messages.messages.empty()) << c.name << " " << c.path;
+        EXPECT_EQ(messages.messages.front().text, c.asked);
+    }
+}
 
 TEST(EnglishSettings, DefaultSkinIsStoredByItsNameNotItsLabel) {
     EnglishTranslation english;

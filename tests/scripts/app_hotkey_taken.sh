@@ -9,6 +9,7 @@ HOLDER="$BUILD/tests/xgrab_holder"
 [ -x "$HOLDER" ] || { echo "xgrab_holder not built: skipped"; exit 77; }
 source "$SRC/tests/app/xvfb-lib.bash"
 start_xvfb
+export LANG=ja_JP.UTF-8  # the Japanese texts this test reads
 
 # Another program holds Ctrl+Alt+S (keysym s, Control 4 | Mod1 8).
 "$HOLDER" 73 12 >"$WORK/holder.log" 2>&1 &

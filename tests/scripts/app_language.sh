@@ -5,8 +5,12 @@
 # checked in-process by tests/app; here the program itself picks the catalogue.)
 set -euo pipefail
 BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
-[ -x "$BUILD/src/app/redoz3uduruv" ] || { echo "player not built: skipped"; exit 0; }
 source "$SRC/tests/app/xvfb-lib.bash"
+# The GUI program (redoz3uduruv-gui beside the launcher, or the older single program).
+for p in "$BUILD/src/app/redoz3uduruv-gui" "$BUILD/src/app/redoz3uduruv"; do
+  [ -x "$p" ] && { PLAYER=$p; break; }
+done
+[ -x "$PLAYER" ] || { echo "player not built: skipped"; exit 0; }
 start_xvfb
 make_songs a.mp3
 unset LC_ALL LC_MESSAGES

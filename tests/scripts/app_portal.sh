@@ -13,6 +13,7 @@ if [ -z "${REDOZ_PRIVATE_BUS:-}" ]; then
 fi
 source "$SRC/tests/app/xvfb-lib.bash"
 start_xvfb
+export LANG=ja_JP.UTF-8  # the Japanese texts this test reads
 export WAYLAND_DISPLAY=redoz-test-no-compositor  # the session kind; Qt itself stays on xcb
 
 portal() {  # mock-portal arguments…

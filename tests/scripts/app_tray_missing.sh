@@ -7,6 +7,7 @@ BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
 [ -x "$BUILD/src/app/redoz3uduruv" ] || { echo "player not built: skipped"; exit 0; }
 source "$SRC/tests/app/xvfb-lib.bash"
 start_xvfb
+export LANG=ja_JP.UTF-8  # the Japanese texts this test reads
 
 printf '[main]\nstartload=1\ntasktrey=1\ntaskbar=0\nmainwindowshow=0\nlistwindowshow=0\n' \
   >"$REDOZ3UDURUV_HOME/redoz3uduruv.ini"

@@ -7,6 +7,7 @@
 #include "playback/PlaybackController.h"
 #include "ui/CPlayerView.h"
 #include "ui/SkinLayout.h"
+#include "ui/UiText.h"
 #include "ui/WindowMath.h"
 
 TEST(StatusText, FormatsByBitrateAndMarks) {
@@ -50,6 +51,12 @@ TEST(SeekFill, FillsByElapsedTimeOnA258PixelBar) {
     EXPECT_EQ(ComputeSeekFill(11, 268, 258, 400).fillRight, 268);  // held to the bar
     EXPECT_EQ(ComputeSeekFill(11, 268, 0, 30).fillRight, 10);      // no playing time: empty bar
     EXPECT_EQ(ComputeSeekFill(11, 268, 516, 1).fillRight, 11);     // 0.5 px rounds up
+}
+
+// A song text is put in as it is, its own "%1" included; arguments are not scanned again.
+TEST(TitleText, ArgumentsGoInOnce) {
+    EXPECT_EQ(TitleTextFor(0, "50%1 off"), "[停止] 50%1 off");
+    EXPECT_EQ(FillArgs("%1 / %2 / %3", {"%2", "b"}), "%2 / b / %3");
 }
 
 TEST(TitleText, CutsAt63Cp932BytesByWholeCharacters) {
