@@ -1,0 +1,80 @@
+#pragma once
+// The source texts (Japanese, context "TagUpdateMessages") for the results of a tag update.
+// The tag editor translates them with Qt, the tag tool with its own catalogue reader; both
+// take them from here, so each result has one text and one translation.
+
+#include "tagupdate/TagUpdate.h"
+
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
+namespace texts {
+
+inline constexpr const char* kTagUpdateContext = "TagUpdateMessages";
+
+// nullptr for V2Refusal::None.
+inline const char* V2RefusalSource(tagupdate::V2Refusal refusal) {
+    switch (refusal) {
+        case tagupdate::V2Refusal::None: break;
+        case tagupdate::V2Refusal::V22Tag:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages",
+                                     "v2.2タグを読み込みました\nv2.2タグは編集できません（削除はできます）");
+        case tagupdate::V2Refusal::UnsupportedFlags:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages", "未対応のフラグが設定されています\nID3v2タグの編集は行えません");
+        case tagupdate::V2Refusal::BackupFailed:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages",
+                                     "バックアップファイルの保存に失敗しました\nID3v2タグの編集を中止します");
+    }
+    return nullptr;
+}
+
+// nullptr for Id3v2WriteResult::Ok.
+inline const char* V2WriteSource(Id3v2WriteResult result) {
+    switch (result) {
+        case Id3v2WriteResult::Ok: break;
+        case Id3v2WriteResult::Failed: return QT_TRANSLATE_NOOP("TagUpdateMessages", "ID3v2タグを編集できませんでした");
+        case Id3v2WriteResult::NewFrameFailed:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages", "新規フレームの編集に失敗しました");
+        case Id3v2WriteResult::TagRemoved:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages",
+                                     "ID3v2タグの編集に失敗しました\nファイル保護のためID3v2タグを削除しました");
+        case Id3v2WriteResult::DeleteFailed:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages", "ID3v2タグを削除できませんでした");
+        case Id3v2WriteResult::FolderNotWritable:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages",
+                                     "ID3v2タグを変更できませんでした\n"
+                                     "この変更にはファイルを作り直す必要がありますが（タグが元の領域に収まらない、"
+                                     "またはタグの削除）、ファイルのあるフォルダに書き込む権限がありません");
+    }
+    return nullptr;
+}
+
+// The warnings of a successful write.
+inline const char* SplitHardLinkSource() {
+    return QT_TRANSLATE_NOOP("TagUpdateMessages",
+                             "ID3v2タグが大きくなったため新しいファイルに書き換えました\n"
+                             "このファイルの他のハードリンクは元の内容のままです");
+}
+inline const char* OwnerNotKeptSource() {
+    return QT_TRANSLATE_NOOP("TagUpdateMessages", "ファイルの所有者またはグループを元のとおりに保てませんでした");
+}
+
+inline const char* V1FailedSource(bool deleting) {
+    return deleting ? QT_TRANSLATE_NOOP("TagUpdateMessages", "ID3v1タグを削除できませんでした")
+                    : QT_TRANSLATE_NOOP("TagUpdateMessages", "ID3v1タグを編集できませんでした");
+}
+
+inline const char* RenameSource(RenameResult result) {
+    switch (result) {
+        case RenameResult::Ok: return QT_TRANSLATE_NOOP("TagUpdateMessages", "ファイル名を編集しました");
+        case RenameResult::EmptyName:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages", "ファイル名が入力されていないので変更しません");
+        case RenameResult::ForbiddenChar:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages", "ファイル名に以下の文字は使えません\n \\ / : * ? \" < > |");
+        case RenameResult::Failed: return QT_TRANSLATE_NOOP("TagUpdateMessages", "ファイル名を編集できませんでした");
+    }
+    return nullptr;
+}
+
+}  // namespace texts
