@@ -3,25 +3,10 @@
 # taggers wrote them) become Unicode that mutagen and GStreamer read right, every other frame
 # keeps its bytes, a second run and --dry-run change nothing, -r walks nested folders through
 # a symbolic link loop, and failures give one "PATH: reason" line and exit status 1.
-set -u
-# The tool speaks the language of the locale; these checks compare its Japanese texts. Only
-# the messages are Japanese: the other programs keep the UTF-8 character set of LANG.
-unset LC_ALL
-export LC_MESSAGES=ja_JP.UTF-8 2>/dev/null
-BUILD=$1
-SRC=$2
-TOOL=$BUILD/tools/redoz3uduruv-tag
+source "$2/tests/common/tagtool-lib.bash"
 PY=/usr/bin/python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
-
-check() {  # name expected actual
-    if [ "$2" != "$3" ]; then
-        echo "FAIL $1: expected [$2], got [$3]"
-        fail=1
-    fi
-}
 
 # make_song FILE TITLE ARTIST: a v2.3 tag whose texts are CP932 in encoding 0, with cover art,
 # lyrics, a TXXX and a PRIV frame.

@@ -1,16 +1,8 @@
 #!/usr/bin/env bash
 # redoz3uduruv-tag --help and each command's --help: exit 0, and every option a usage line
 # names is described in the manual page, so the two cannot drift apart.
-set -u
-# The tool speaks the language of the locale; these checks compare its Japanese texts. Only
-# the messages are Japanese: the other programs keep the UTF-8 character set of LANG.
-unset LC_ALL
-export LC_MESSAGES=ja_JP.UTF-8 2>/dev/null
-BUILD=$1
-SRC=$2
-TOOL=$BUILD/tools/redoz3uduruv-tag
+source "$2/tests/common/tagtool-lib.bash"
 MAN=$SRC/resources/man/redoz3uduruv-tag.1
-fail=0
 
 man_text=$(sed 's/\\-/-/g; s/\\f[BIRP]//g' "$MAN")
 help=$("$TOOL" --help)

@@ -2,18 +2,10 @@
 # Round trip through other programs' files: for each tag-update fixture (written by mutagen,
 # eyeD3, id3lib, kid3-cli, ffmpeg and by hand in CP932), set one field with the tag tool and
 # compare mutagen's view of all frames before and after: only the edited frame differs.
-set -u
-# The tool speaks the language of the locale; these checks compare its Japanese texts. Only
-# the messages are Japanese: the other programs keep the UTF-8 character set of LANG.
-unset LC_ALL
-export LC_MESSAGES=ja_JP.UTF-8 2>/dev/null
-BUILD=$1
-SRC=$2
-TOOL=$BUILD/tools/redoz3uduruv-tag
+source "$2/tests/common/tagtool-lib.bash"
 FRAMES="/usr/bin/python3 $SRC/tests/data/tagupdate/mutagen_frames.py"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
 
 # fixture  option  value  frame ids that may change (regular expression on the frame key)
 while IFS='|' read -r fixture option value frames; do

@@ -2,25 +2,10 @@
 # redoz3uduruv-tag set-v1 / set-v2 / delete-v1 / delete-v2 / rename on a copy of a fixture:
 # the written tags as mutagen reads them, unchanged files, "PATH: reason" lines on errors and the
 # summary line; several files, --dry-run and --keep-mtime.
-set -u
-# The tool speaks the language of the locale; these checks compare its Japanese texts. Only
-# the messages are Japanese: the other programs keep the UTF-8 character set of LANG.
-unset LC_ALL
-export LC_MESSAGES=ja_JP.UTF-8 2>/dev/null
-BUILD=$1
-SRC=$2
-TOOL=$BUILD/tools/redoz3uduruv-tag
+source "$2/tests/common/tagtool-lib.bash"
 CHECK="/usr/bin/python3 $SRC/tests/data/mp3write/mutagen_check.py"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
-
-check() {  # name expected actual
-    if [ "$2" != "$3" ]; then
-        echo "FAIL $1: expected [$2], got [$3]"
-        fail=1
-    fi
-}
 
 f=$work/song.mp3
 cp "$SRC/tests/data/mp3write/ffmpeg_v24.mp3" "$f"
