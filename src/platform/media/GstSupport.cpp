@@ -3,6 +3,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -95,17 +96,24 @@ bool GstStackReady(std::string* why) {
         return false;
     };
     if (!initialised) return fail(initError);
+    // Every command asks; the plugins found stay found for the life of the process, so a
+    // check that passed for an output is not made again for it.
+    const AudioOutputKind output = AudioOutputFromEnvironment().kind;
+    static std::atomic<unsigned> passed{0};  // one bit per output kind
+    const unsigned bit = 1u << static_cast<unsigned>(output);
+    if (passed.load(std::memory_order_relaxed) & bit) return true;
     for (const char* name : {"filesrc", "decodebin", "playbin", "audioconvert", "audioresample", "capsfilter"})
         if (!HasFactory(name)) return fail(std::string("GStreamer element missing: ") + name);
     static const bool hasDecoder = HasMp3Decoder();
     if (!hasDecoder) return fail("no GStreamer decoder for MP3 is installed");
     const char* sink = "autoaudiosink";
-    switch (AudioOutputFromEnvironment().kind) {
+    switch (output) {
     case AudioOutputKind::Default: sink = "autoaudiosink"; break;
     case AudioOutputKind::Null: sink = "fakesink"; break;
     case AudioOutputKind::Wav: sink = "appsink"; break;
     }
     if (!HasFactory(sink)) return fail(std::string("GStreamer element missing: ") + sink);
+    passed.fetch_or(bit, std::memory_order_relaxed);
     return true;
 }
 
@@ -175,10 +183,12 @@ bool PipelineDriver::Preroll() {
         DrainBus(bus_, bus_state_);
         return false;
     }
-    return WaitForState(GST_STATE_PAUSED);
+    atStart_ = WaitForState(GST_STATE_PAUSED);
+    return atStart_;
 }
 
 bool PipelineDriver::Play() {
+    atStart_ = false;
     if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
     DrainBus(bus_, bus_state_);
     return !bus_state_.error;
@@ -192,6 +202,8 @@ bool PipelineDriver::Pause() {
 }
 
 bool PipelineDriver::SeekMs(uint64_t positionMs) {
+    if (atStart_ && positionMs == 0) return true;
+    atStart_ = false;
     if (!Pause() && !bus_state_.endOfStream) return false;
     const gint64 target = static_cast<gint64>(positionMs) * GST_MSECOND;
     if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,

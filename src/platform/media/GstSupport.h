@@ -49,6 +49,9 @@ public:
     bool Play();
     bool Pause();
     // Flushing, sample-accurate seek; the pipeline is paused and prerolled afterwards.
+    // A pipeline that has prerolled and not played since stands at its start: a seek to 0
+    // there is already done, and is not made (it would only flush the prerolled audio and
+    // decode it again).
     bool SeekMs(uint64_t positionMs);
     // Position and length in milliseconds; nothing when the pipeline cannot tell.
     bool QueryPositionMs(uint64_t& positionMs);
@@ -63,6 +66,7 @@ private:
     GstElement* pipeline_;
     GstBus* bus_;
     BusState bus_state_;
+    bool atStart_ = false;  // prerolled at the start and not played or moved since
 };
 
 }  // namespace media
