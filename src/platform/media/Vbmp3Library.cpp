@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,35 @@ constexpr size_t kChunkBytes = 4 * 1152 * kOutputBytesPerFrame;  // about 0.1 s
 constexpr uint64_t kNullStepFrames = kOutputRate;
 constexpr uint64_t kNullLeadFrames = kOutputRate / 4;
 
+// The open file, read through a large buffer: the decoder asks for about one frame at a
+// time, which would otherwise cost one read call per frame.
+struct InputFile {
+    std::FILE* file = nullptr;
+    std::array<char, 64 * 1024> buffer;
+
+    static std::unique_ptr<InputFile> Open(const char* path) {
+        auto input = std::make_unique<InputFile>();
+        input->file = std::fopen(path, "rb");
+        if (!input->file || std::setvbuf(input->file, input->buffer.data(), _IOFBF, input->buffer.size()) != 0)
+            return nullptr;
+        return input;
+    }
+    ~InputFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+mpg123_ssize_t ReadInput(void* handle, void* buffer, size_t bytes) {
+    std::FILE* file = static_cast<InputFile*>(handle)->file;
+    const size_t done = std::fread(buffer, 1, bytes, file);
+    return done == 0 && std::ferror(file) ? -1 : static_cast<mpg123_ssize_t>(done);
+}
+
+off_t SeekInput(void* handle, off_t offset, int whence) {
+    std::FILE* file = static_cast<InputFile*>(handle)->file;
+    return fseeko(file, offset, whence) == 0 ? ftello(file) : -1;
+}
+
 struct Library {
     std::mutex mutex;
     std::condition_variable wake;
@@ -48,6 +78,7 @@ struct Library {
     std::shared_ptr<media::WavWriter> wav;
 
     mpg123_handle* decoder = nullptr;
+    std::unique_ptr<InputFile> input;  // the decoder's file; outlives it
     std::thread worker;
     int32_t state = kVbmp3Stopped;
     bool stopRequested = false;
@@ -284,6 +315,7 @@ void CloseDecoder(Library& lib) {
     mpg123_close(lib.decoder);
     mpg123_delete(lib.decoder);
     lib.decoder = nullptr;
+    lib.input.reset();
     lib.positionFrames = 0;
 }
 
@@ -379,7 +411,11 @@ int32_t vbmp3_open(const char* path, Vbmp3Info* info) {
     // Junk before the first frame is skipped only within a small limit, so that a file
     // of another kind is refused instead of being searched for something frame-like.
     mpg123_param(decoder, MPG123_RESYNC_LIMIT, 4096, 0.0);
-    if (!RestrictToOutputFormat(decoder) || mpg123_open(decoder, path) != MPG123_OK) return fail();
+    std::unique_ptr<InputFile> input = InputFile::Open(path);
+    if (!input || !RestrictToOutputFormat(decoder) ||
+        mpg123_replace_reader_handle(decoder, ReadInput, SeekInput, nullptr) != MPG123_OK ||
+        mpg123_open_handle(decoder, input.get()) != MPG123_OK)
+        return fail();
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK) return fail();
@@ -387,6 +423,7 @@ int32_t vbmp3_open(const char* path, Vbmp3Info* info) {
     if (mpg123_info2(decoder, &frame) != MPG123_OK || frame.layer != 3) return fail();
     FillInfo(decoder, info);
     lib.decoder = decoder;
+    lib.input = std::move(input);
     lib.lengthSeconds = LengthSeconds(decoder);
     lib.positionFrames = 0;
     lib.state = kVbmp3Stopped;
