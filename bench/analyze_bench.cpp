@@ -1,7 +1,10 @@
 // AnalyzeFile at level Basic over 999 files in the page cache, beside the floor measured
 // in the same run: open each file, read its first 4 KiB and its last 128 bytes, close it.
 // Each file carries an ID3v2.3 tag with the frames the song list shows (some with a small
-// picture), real MPEG audio from the test fixtures, and an ID3v1 tag. With TagLib at hand
+// picture), about ten seconds of real MPEG audio built from the test fixtures, and an ID3v1
+// tag. Two files in three start with a LAME "Info" frame (192 kbit/s), as most encoders
+// write them; the others are 128 kbit/s without one, whose length the analysis can only
+// trust after looking at frames at the start and in the middle of the audio. With TagLib at hand
 // (REDOZ_HAVE_TAGLIB), TagLib reads the same files beside them: the tag fields the list
 // shows and the audio properties (its fast mode), as a tag reader of the same job.
 
@@ -41,15 +44,30 @@ std::string Utf16(const std::string& ascii) {
     return out;
 }
 
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(REDOZ_TESTDATA_DIR) + "/mp3/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whole copies of a stream of whole frames, so frame follows frame across the joins.
+std::string Repeat(const std::string& frames, size_t atLeast) {
+    std::string out;
+    while (out.size() < atLeast) out += frames;
+    return out;
+}
+
 class Library {
 public:
     static constexpr int kFiles = 999;
+    static constexpr size_t kAudioBytes = 160 * 1024;
 
     Library() {
         char pattern[] = "/tmp/analyze_bench.XXXXXX";
         dir_ = mkdtemp(pattern);
-        std::ifstream in(std::string(REDOZ_TESTDATA_DIR) + "/mp3/cbr128.mp3", std::ios::binary);
-        const std::string audio((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string plain = Repeat(Fixture("cbr128.mp3"), kAudioBytes);
+        const std::string info = Fixture("info192.mp3");
+        const size_t infoFrame = 626;  // the first frame of info192.mp3, which holds "Info"
+        const std::string withInfo = info.substr(0, infoFrame) + Repeat(info.substr(infoFrame), kAudioBytes);
         for (int i = 0; i < kFiles; ++i) {
             const std::string n = std::to_string(i);
             std::string frames = Frame("TIT2", Utf16("Song number " + n)) + Frame("TPE1", std::string(1, '\0') + "Artist " + n) +
@@ -65,7 +83,7 @@ public:
             std::string v1 = "TAG" + ("v1 title " + n).append(30 - 9 - n.size(), ' ') + std::string(94, ' ');
             v1.push_back('\x0d');
             const std::string path = dir_ + "/" + n + ".mp3";
-            std::ofstream(path, std::ios::binary) << tag << frames << audio << v1;
+            std::ofstream(path, std::ios::binary) << tag << frames << (i % 3 == 0 ? plain : withInfo) << v1;
             paths_.push_back(path);
         }
     }
@@ -85,6 +103,8 @@ const Library& Files() {
 void BM_AnalyzeFileBasic(benchmark::State& state) {
     const auto& paths = Files().paths();
     for (auto _ : state) {
+        // As the song list reads a folder: one batch, one look at the undo journals.
+        AnalysisBatch batch;
         for (const auto& p : paths) {
             CMp3Info info;
             if (AnalyzeFile(info, p, TagReadLevel::Basic) != AnalyzeResult::Ok) state.SkipWithError("analysis failed");

@@ -126,6 +126,7 @@ int RunInfo(const std::vector<std::string>& args) {
     std::vector<std::string> errors;
     files = tagtool::ExpandOperands(files, batch, errors);
     for (const std::string& e : errors) std::cerr << e << "\n";
+    AnalysisBatch analysisBatch;  // one look at the undo journals for all the files
     bool allOk = true;
     for (const auto& path : files) {
         CMp3Info info;

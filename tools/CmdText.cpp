@@ -42,6 +42,7 @@ int RunText(const std::vector<std::string>& args) {
     files = tagtool::ExpandOperands(files, batch, errors);
     for (const std::string& e : errors) std::cerr << e << "\n";
     const uint8_t flags = ParseMusicinfo(format);
+    AnalysisBatch analysisBatch;  // one look at the undo journals for all the files
     bool allOk = true;
     for (const std::string& path : files) {
         CMp3Info info;

@@ -249,6 +249,7 @@ void CPlayerApp::RequestQuit() {
 void CPlayerApp::LoadStartList(bool commandLine, const std::vector<std::string>& paths) {
     SongList& list = *songs_;
     std::string failures;
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     if (commandLine) {
         const std::string cwd = handoff::CurrentFolder();
         for (const std::string& p : paths) {
@@ -274,6 +275,7 @@ void CPlayerApp::LoadStartList(bool commandLine, const std::vector<std::string>&
 void CPlayerApp::LoadPendingPaths() {
     if (pendingPaths.empty()) return;
     std::string failures;
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     bool taken = false;
     while (!pendingPaths.empty()) {
         std::string path = pendingPaths.front();
@@ -329,6 +331,7 @@ void CPlayerApp::LoadHandedPaths(const std::vector<std::string>& paths) {
     list.firstNewIndex = list.songCount();
     frame_->view()->AppendStarting();
     std::string failures;
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     for (const std::string& p : paths)
         if (list.AddPath(p, failures) == 1) break;
     if (list.songCount() == 0) return;

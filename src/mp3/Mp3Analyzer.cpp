@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -80,35 +81,55 @@ private:
 
 // An open file; its first kPrefixBytes are read once, since the tag header, a small tag
 // and the first frame usually all lie there, and so are its last kSuffixBytes, which hold
-// the ID3v1 tag and the ends of the APEv2 and Lyrics3v2 blocks before it.
+// the ID3v1 tag and the ends of the APEv2 and Lyrics3v2 blocks before it. Any other read
+// fetches at least kBlockBytes and keeps them, so that walking frame headers four bytes at
+// a time costs one read per block rather than one per frame. The buffers are left
+// uninitialised: the reads fill them.
 class FileSource : public ByteSource {
 public:
     static constexpr size_t kPrefixBytes = 8192;
     static constexpr size_t kSuffixBytes = 256;
+    static constexpr size_t kBlockBytes = 8192;
 
     FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {
-        prefix_.resize(std::min<uint64_t>(size, kPrefixBytes));
-        if (!PreadAll(0, prefix_.data(), prefix_.size())) prefix_.clear();
-        suffix_.resize(std::min<uint64_t>(size - prefix_.size(), kSuffixBytes));
-        suffixStart_ = size - suffix_.size();
-        if (!PreadAll(suffixStart_, suffix_.data(), suffix_.size())) suffix_.clear(), suffixStart_ = size;
+        prefix_ = Fill(0, size_t(std::min<uint64_t>(size, kPrefixBytes)));
+        const size_t suffixBytes = size_t(std::min<uint64_t>(size - prefix_.size, kSuffixBytes));
+        suffix_ = Fill(size - suffixBytes, suffixBytes);
     }
     size_t size() const override { return size_t(size_); }
     bool ReadAt(size_t offset, size_t n, std::string& out) const override {
         if (offset > size_ || n > size_ - offset) return false;
-        if (offset + n <= prefix_.size()) {
-            out.assign(prefix_, offset, n);
-            return true;
+        for (const Extent* e : std::array<const Extent*, 3>{&prefix_, &suffix_, &block_}) {
+            if (e->Holds(offset, n)) {
+                out.assign(e->bytes.get() + (offset - e->start), n);
+                return true;
+            }
         }
-        if (offset >= suffixStart_) {
-            out.assign(suffix_, size_t(offset - suffixStart_), n);
-            return true;
+        if (n > kBlockBytes) {
+            out.resize(n);
+            return PreadAll(offset, out.data(), n);
         }
-        out.resize(n);
-        return PreadAll(offset, out.data(), n);
+        block_ = Fill(offset, size_t(std::min<uint64_t>(kBlockBytes, size_ - offset)));
+        if (!block_.Holds(offset, n)) return false;
+        out.assign(block_.bytes.get(), n);
+        return true;
     }
 
 private:
+    struct Extent {
+        uint64_t start = 0;
+        size_t size = 0;
+        std::unique_ptr<char[]> bytes;
+        bool Holds(uint64_t offset, size_t n) const { return offset >= start && offset + n <= start + size; }
+    };
+
+    // An extent of the file; empty when it cannot be read.
+    Extent Fill(uint64_t start, size_t n) const {
+        Extent e{start, n, std::make_unique_for_overwrite<char[]>(n)};
+        if (!PreadAll(start, e.bytes.get(), n)) e.size = 0;
+        return e;
+    }
+
     bool PreadAll(uint64_t offset, char* dst, size_t n) const {
         while (n > 0) {
             const ssize_t r = pread(fd_, dst, n, off_t(offset));
@@ -121,9 +142,9 @@ private:
 
     int fd_;
     uint64_t size_;
-    std::string prefix_;
-    std::string suffix_;
-    uint64_t suffixStart_ = 0;
+    Extent prefix_;
+    Extent suffix_;
+    mutable Extent block_;
 };
 
 // ID3v1 field: trailing spaces become zeros, then the bytes up to the first zero.
@@ -251,22 +272,31 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
 // many frames of one bitrate (silence), hence the second look.
 bool LooksVbr(const ByteSource& file, uint64_t start, uint64_t end, const unsigned char* first) {
     if (end <= start) return false;
-    // Each look reads one window and walks it in memory.
+    // Each look walks a window of the file in place; the file source reads it block by
+    // block as the walk goes, so a look costs the bytes up to its last header, not the
+    // whole window.
     constexpr size_t kProbeBytes = kCbrProbeFrames * kMaxFrameBytes + 4;
-    std::string atStart, atMiddle;
     const size_t startBytes = size_t(std::min<uint64_t>(kProbeBytes, end - start));
-    if (!file.ReadAt(size_t(start), startBytes, atStart)) return false;
-    if (WalkFrames(id3v2::MemorySource(atStart), 0, startBytes, first, kCbrProbeFrames).bitrateChanged) return true;
+    const WindowSource atStart(file, size_t(start), startBytes);
+    if (WalkFrames(atStart, 0, startBytes, first, kCbrProbeFrames).bitrateChanged) return true;
 
     const uint64_t middle = start + (end - start) / 2;
     const size_t middleBytes = size_t(std::min<uint64_t>(kResyncWindow + kProbeBytes, end - middle));
-    if (!file.ReadAt(size_t(middle), middleBytes, atMiddle)) return false;
-    const id3v2::MemorySource window(atMiddle);
-    for (size_t k = 0; k + 4 <= std::min(middleBytes, kResyncWindow); ++k) {
-        const unsigned char* c = Bytes(atMiddle) + k;
-        if (IsFrameSync(c) && SameStream(first, c) && FollowedByFrame(window, k, middleBytes, c)) {
-            if (DecodeMpegHeader(c).bitrate != DecodeMpegHeader(first).bitrate) return true;
-            return WalkFrames(window, k, middleBytes, c, kCbrProbeFrames).bitrateChanged;
+    const WindowSource window(file, size_t(middle), middleBytes);
+    // The stream is looked for in slices, as most often it is found within one frame.
+    constexpr size_t kSlice = 512;
+    const size_t searchEnd = std::min(middleBytes, kResyncWindow);
+    std::string slice;
+    for (size_t sliceStart = 0; sliceStart + 4 <= searchEnd; sliceStart += kSlice) {
+        const size_t n = std::min(kSlice + 3, middleBytes - sliceStart);
+        if (!window.ReadAt(sliceStart, n, slice)) return false;
+        for (size_t i = 0; i + 4 <= n && i < kSlice && sliceStart + i + 4 <= searchEnd; ++i) {
+            const unsigned char* c = Bytes(slice) + i;
+            const size_t k = sliceStart + i;
+            if (IsFrameSync(c) && SameStream(first, c) && FollowedByFrame(window, k, middleBytes, c)) {
+                if (DecodeMpegHeader(c).bitrate != DecodeMpegHeader(first).bitrate) return true;
+                return WalkFrames(window, k, middleBytes, c, kCbrProbeFrames).bitrateChanged;
+            }
         }
     }
     return false;
@@ -541,11 +571,25 @@ void SetLegacyPreference(text::LegacyCodepage legacy) { gLegacyPreference.store(
 
 text::LegacyCodepage LegacyPreference() { return gLegacyPreference.load(std::memory_order_relaxed); }
 
+namespace {
+thread_local int tBatchDepth = 0;
+thread_local bool tBatchReplayed = false;
+}  // namespace
+
+AnalysisBatch::AnalysisBatch() {
+    if (tBatchDepth++ == 0) tBatchReplayed = false;
+}
+
+AnalysisBatch::~AnalysisBatch() { --tBatchDepth; }
+
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy) {
     info.path = path;
     // A tag change that a killed writer left half-done is undone before anything reads it.
-    safefile::ReplayJournals();
+    if (tBatchDepth == 0 || !tBatchReplayed) {
+        safefile::ReplayJournals();
+        tBatchReplayed = tBatchDepth > 0;
+    }
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are analysed.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return AnalyzeResult::OpenFailed;

@@ -94,7 +94,21 @@ text::LegacyCodepage LegacyCodepageFromSetting(uint8_t value);
 void SetLegacyPreference(text::LegacyCodepage legacy);
 text::LegacyCodepage LegacyPreference();
 
-// Sets info.path, opens the file, analyses it and closes it again.
+// Sets info.path, opens the file, analyses it and closes it again. Before the file is
+// read, the undo journals of writers that died are replayed (safefile::ReplayJournals).
 // legacy: the "legacy" setting, how legacy text (ID3v1, ID3v2 encoding 0) is decoded.
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
+
+// While an AnalysisBatch lives, AnalyzeFile on this thread replays the journals only
+// before its first file: a list of many files is read as one batch. A writer killed
+// while the batch runs could equally have been killed just after the batch ended, so one
+// replay at its start gives the files the same guarantee at a fraction of the cost (one
+// look at the journal folder instead of one per file). Batches may nest.
+class AnalysisBatch {
+public:
+    AnalysisBatch();
+    ~AnalysisBatch();
+    AnalysisBatch(const AnalysisBatch&) = delete;
+    AnalysisBatch& operator=(const AnalysisBatch&) = delete;
+};

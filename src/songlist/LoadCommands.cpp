@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "mp3/Mp3Analyzer.h"
 #include "songlist/LoadMessages.h"
 #include "songlist/MessageSink.h"
 #include "songlist/SongList.h"
@@ -85,6 +86,7 @@ LoadOutcome LoadCommands::Finish(int afterAddMode) {
 
 LoadOutcome LoadCommands::OpenFiles(int mode, const std::vector<std::string>& chosen) {
     if (chosen.empty()) return {};
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     SongListHost& host = list_.host();
     host.RepaintNow();
     if (mode == 1) {
@@ -145,6 +147,7 @@ LoadOutcome LoadCommands::OpenFavorite(const std::string& path) {
 }
 
 LoadOutcome LoadCommands::DropOnPlayer(const std::vector<std::string>& items) {
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     SongListHost& host = list_.host();
     host.ReplaceList(list_);
     list_.Clear();
@@ -168,6 +171,7 @@ LoadOutcome LoadCommands::DropOnPlayer(const std::vector<std::string>& items) {
 
 LoadOutcome LoadCommands::DropOnList(const std::vector<std::string>& items) {
     if (!RoomForMore()) return {};
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     const int32_t firstNew = list_.songCount();
     list_.firstNewIndex = firstNew;
     list_.host().AppendStarting();

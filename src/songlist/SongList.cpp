@@ -9,6 +9,7 @@
 #include <fstream>
 #include <utility>
 
+#include "mp3/Mp3Analyzer.h"
 #include "mp3/TextCodec.h"
 #include "songlist/LoadMessages.h"
 #include "songlist/M3uPathUri.h"
@@ -143,6 +144,7 @@ int SongList::AddPath(const std::string& path, std::string& failures) {
 }
 
 void SongList::ReadM3u(const std::string& playlistPath, std::string& failures) {
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     struct stat st {};
     std::ifstream in;
     if (::stat(playlistPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -242,6 +244,7 @@ void SongList::ReadM3uLines(const std::string& playlistPath, const std::string& 
 
 void SongList::AddFolder(const std::string& folder, bool recursive, uint8_t& found, int mode,
                          std::string& failures) {
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     std::vector<std::pair<uint64_t, uint64_t>> visited;
     AddFolderRecursive(folder, recursive, found, mode, failures, visited);
 }
@@ -314,6 +317,7 @@ void SongList::RemoveAt(int32_t index, uint32_t lengthSeconds, uint64_t fileSize
 }
 
 int SongList::RebuildAllTexts(const CMp3Info& currentInfo) {
+    AnalysisBatch batch;  // one look at the undo journals for all the files
     int kept = 0;
     CMp3Info record;
     for (int32_t i = 0; i < songCount(); ++i) {

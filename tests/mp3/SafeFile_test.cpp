@@ -392,6 +392,48 @@ TEST(SafeFile, JournalIsReplayedOnlyOverItsOwnChange) {
     }
 }
 
+// A list is read as one batch: the journals are replayed before the batch's first file
+// (every new batch looks again), and a read outside a batch looks every time.
+TEST(SafeFile, AnalysisReplaysJournalsBeforeEachBatch) {
+    TempDir dir;
+    const std::string path = dir.file("song.mp3"), other = dir.file("other.mp3");
+    const std::string original = SongWithPicture(300000, 100);
+    WriteAll(path, original);
+    WriteAll(other, original);
+    // A second name keeps the change in place, behind a journal.
+    ASSERT_EQ(link(path.c_str(), dir.file("link.mp3").c_str()), 0);
+    safefile::SetJournalFolder(dir.file("journal"));
+    auto killWriter = [&] {
+        pid_t pid = fork();
+        if (pid == 0) {
+            safefile::SetMutationHook(KillAfterJournal);
+            WriteTitle(path, kLonger);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(Names(dir.file("journal")).size(), 1u);
+    };
+    CMp3Info info;
+    {
+        AnalysisBatch earlier;
+        ASSERT_EQ(AnalyzeFile(info, other, TagReadLevel::Basic), AnalyzeResult::Ok);
+    }
+    killWriter();
+    {
+        AnalysisBatch batch;
+        ASSERT_EQ(AnalyzeFile(info, path, TagReadLevel::Basic), AnalyzeResult::Ok);
+        EXPECT_TRUE(Names(dir.file("journal")).empty()) << "replayed before the batch's first file";
+        EXPECT_TRUE(ReadAll(path) == original);
+    }
+    killWriter();
+    ASSERT_EQ(AnalyzeFile(info, path, TagReadLevel::Basic), AnalyzeResult::Ok);
+    EXPECT_TRUE(Names(dir.file("journal")).empty()) << "replayed before a read outside a batch";
+    EXPECT_TRUE(ReadAll(path) == original);
+    safefile::SetJournalFolder("");
+}
+
 TEST(SafeFile, RenameDurably) {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.file("a").c_str(), 0755), 0);
