@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "../playback/EngineTestMedia.h"
 
 using namespace enginetest;
@@ -74,5 +77,106 @@ TEST(Vbmp3Library, PlayStatesAndWholeSecondSeeks) {
     EXPECT_EQ(vbmp3_restart(), 0) << "a stopped file does not continue";
     EXPECT_NE(vbmp3_close(), 0);
     EXPECT_EQ(vbmp3_play(), 0) << "closed";
+    EXPECT_NE(vbmp3_free(), 0);
+}
+
+namespace {
+
+// The null output decodes ahead of its clock; what it reports must not run ahead. Each
+// reading is checked against the real time spent playing since the last play or seek,
+// measured from before the call and with the pauses left out (from after vbmp3_pause
+// returned to before vbmp3_restart): the library can only be later than that, never
+// earlier, however loaded the machine.
+class PlayingTime {
+public:
+    void Start(int32_t second) {
+        base_ = second;
+        since_ = std::chrono::steady_clock::now();
+        paused_ = 0.0;
+    }
+    void Paused(std::chrono::steady_clock::time_point from) { paused_ += SecondsSince(from); }
+
+    // The position now, after checking it against the playing time.
+    int32_t Read(const char* when) {
+        int32_t seconds = -1;
+        vbmp3_getState(&seconds);
+        const double playing = SecondsSince(since_) - paused_;  // measured after the reading
+        EXPECT_LE(seconds, base_ + static_cast<int32_t>(playing))
+            << when << ": " << playing << " s of playing since second " << base_;
+        EXPECT_GE(seconds, base_) << when;
+        return seconds;
+    }
+
+    // Reads until the position reaches a second.
+    bool ReadUntil(int32_t second, const char* when) {
+        return WaitFor([&] { return Read(when) >= second; });
+    }
+
+private:
+    int32_t base_ = 0;
+    std::chrono::steady_clock::time_point since_;
+    double paused_ = 0.0;
+};
+
+}  // namespace
+
+TEST(Vbmp3Library, NullOutputPositionNeverRunsAheadAndHoldsThroughALongPause) {
+    UseNullOutput();
+    ASSERT_NE(vbmp3_init(), 0);
+    Vbmp3Info info{};
+    ASSERT_NE(vbmp3_open(Media("tone64.mp3").c_str(), &info), 0);
+    PlayingTime time;
+    time.Start(0);
+    ASSERT_NE(vbmp3_play(), 0);
+    ASSERT_TRUE(time.ReadUntil(2, "playing"));
+
+    // Longer than one decoded step: the clock stands still, not the decoding alone.
+    ASSERT_NE(vbmp3_pause(), 0);
+    const auto pausedFrom = std::chrono::steady_clock::now();
+    int32_t pausedAt = -1;
+    vbmp3_getState(&pausedAt);
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int32_t seconds = -1;
+        EXPECT_EQ(vbmp3_getState(&seconds), kVbmp3Paused);
+        EXPECT_EQ(seconds, pausedAt) << "the position holds while paused";
+    }
+    time.Paused(pausedFrom);
+    ASSERT_NE(vbmp3_restart(), 0);
+    EXPECT_GE(time.Read("resumed"), pausedAt);
+    ASSERT_TRUE(time.ReadUntil(pausedAt + 2, "after the pause")) << "resume continues";
+    EXPECT_NE(vbmp3_free(), 0);
+}
+
+TEST(Vbmp3Library, NullOutputSeeksTakeEffectAtOnceAndTheEndComesInRealTime) {
+    UseNullOutput();
+    ASSERT_NE(vbmp3_init(), 0);
+    Vbmp3Info info{};
+    ASSERT_NE(vbmp3_open(Media("tone64.mp3").c_str(), &info), 0);
+    PlayingTime time;
+    time.Start(0);
+    ASSERT_NE(vbmp3_play(), 0);
+    ASSERT_TRUE(time.ReadUntil(1, "playing"));
+    // Forward beyond and back before what has been decoded, each in the middle of a step.
+    for (int32_t second : {40, 5}) {
+        time.Start(second);
+        ASSERT_NE(vbmp3_seek(second), 0);
+        time.Read("just after the seek");
+        ASSERT_TRUE(time.ReadUntil(second + 1, "after the seek")) << "plays on from " << second;
+    }
+    // The file is 64 s long: from second 62 its end is two seconds of real time away,
+    // although the decoder reaches it much sooner.
+    time.Start(62);
+    const auto seekedAt = std::chrono::steady_clock::now();
+    ASSERT_NE(vbmp3_seek(62), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        time.Read("towards the end");
+        int32_t seconds = 0;
+        return vbmp3_getState(&seconds) == kVbmp3Stopped;
+    }));
+    EXPECT_GT(SecondsSince(seekedAt), 1.9) << "the end is not reported before its time";
+    int32_t seconds = -1;
+    vbmp3_getState(&seconds);
+    EXPECT_EQ(seconds, 64) << "the position stays at the end";
     EXPECT_NE(vbmp3_free(), 0);
 }

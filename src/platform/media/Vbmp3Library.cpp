@@ -3,9 +3,11 @@
 #include <mpg123.h>
 #include <out123.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,41 @@ constexpr auto kStartLatency = std::chrono::milliseconds(40);
 constexpr auto kWavStartLatency = std::chrono::milliseconds(1000);
 constexpr size_t kChunkBytes = 4 * 1152 * kOutputBytesPerFrame;  // about 0.1 s
 
+// The null output decodes a step of about one second at a time, while the clock is still
+// this far short of the end of what it has decoded, and sleeps in between: one wake-up
+// per second of audio.
+constexpr uint64_t kNullStepFrames = kOutputRate;
+constexpr uint64_t kNullLeadFrames = kOutputRate / 4;
+
+// The open file, read through a large buffer: the decoder asks for about one frame at a
+// time, which would otherwise cost one read call per frame.
+struct InputFile {
+    std::FILE* file = nullptr;
+    std::array<char, 64 * 1024> buffer;
+
+    static std::unique_ptr<InputFile> Open(const char* path) {
+        auto input = std::make_unique<InputFile>();
+        input->file = std::fopen(path, "rb");
+        if (!input->file || std::setvbuf(input->file, input->buffer.data(), _IOFBF, input->buffer.size()) != 0)
+            return nullptr;
+        return input;
+    }
+    ~InputFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+mpg123_ssize_t ReadInput(void* handle, void* buffer, size_t bytes) {
+    std::FILE* file = static_cast<InputFile*>(handle)->file;
+    const size_t done = std::fread(buffer, 1, bytes, file);
+    return done == 0 && std::ferror(file) ? -1 : static_cast<mpg123_ssize_t>(done);
+}
+
+off_t SeekInput(void* handle, off_t offset, int whence) {
+    std::FILE* file = static_cast<InputFile*>(handle)->file;
+    return fseeko(file, offset, whence) == 0 ? ftello(file) : -1;
+}
+
 struct Library {
     std::mutex mutex;
     std::condition_variable wake;
@@ -41,6 +78,7 @@ struct Library {
     std::shared_ptr<media::WavWriter> wav;
 
     mpg123_handle* decoder = nullptr;
+    std::unique_ptr<InputFile> input;  // the decoder's file; outlives it
     std::thread worker;
     int32_t state = kVbmp3Stopped;
     bool stopRequested = false;
@@ -48,6 +86,14 @@ struct Library {
     std::optional<int32_t> pendingSeekSeconds;
     uint64_t positionFrames = 0;  // output frames (kOutputRate) from the file's start
     double lengthSeconds = -1.0;  // of the open file, -1 unknown
+
+    // The null output's clock. While it runs, the position is clockFrames plus the real
+    // time since clockStart, but never beyond decodedFrames, the end of what has been
+    // decoded; while it stands, the position is positionFrames.
+    bool clockRunning = false;
+    Clock::time_point clockStart;
+    uint64_t clockFrames = 0;
+    uint64_t decodedFrames = 0;
 
     // A process may end without vbmp3_free: the thread must not outlive the library.
     ~Library() {
@@ -70,7 +116,26 @@ Library& Lib() {
     return library;
 }
 
-double FrameSeconds(uint64_t frames) { return static_cast<double>(frames) / kOutputRate; }
+// The position at a moment, in output frames. Called with the lock held.
+uint64_t PositionFrames(const Library& lib, Clock::time_point now) {
+    if (!lib.clockRunning) return lib.positionFrames;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lib.clockStart).count();
+    const uint64_t played = elapsed > 0 ? static_cast<uint64_t>(elapsed) * kOutputRate / 1'000'000'000u : 0;
+    return std::min(lib.clockFrames + played, lib.decodedFrames);
+}
+
+// The moment the running clock reaches a position (never earlier: the division rounds up).
+Clock::time_point ClockReaches(const Library& lib, uint64_t frames) {
+    const uint64_t ahead = frames > lib.clockFrames ? frames - lib.clockFrames : 0;
+    return lib.clockStart + std::chrono::nanoseconds((ahead * 1'000'000'000u + kOutputRate - 1) / kOutputRate);
+}
+
+// Stops the null output's clock at the current position. Called with the lock held.
+void StopClock(Library& lib) {
+    if (!lib.clockRunning) return;
+    lib.positionFrames = PositionFrames(lib, Clock::now());
+    lib.clockRunning = false;
+}
 
 // Moves the decoder to a whole second. Called by the playback thread with the lock held.
 bool SeekDecoder(Library& lib, int32_t seconds) {
@@ -80,29 +145,90 @@ bool SeekDecoder(Library& lib, int32_t seconds) {
     return true;
 }
 
-// Output of one decoded chunk. Called without the lock. Real-time pacing for the null
-// output waits until the chunk's end time, so the position never runs ahead.
-void Emit(Library& lib, const unsigned char* pcm, size_t bytes, Clock::time_point paceStart,
-          uint64_t& pacedFrames, std::unique_lock<std::mutex>& lock) {
-    switch (lib.output.kind) {
-    case AudioOutputKind::Default:
-        lock.unlock();
-        out123_play(lib.device, const_cast<unsigned char*>(pcm), bytes);
-        lock.lock();
-        break;
-    case AudioOutputKind::Wav:
-        lock.unlock();
+// Output of one decoded chunk to the sound device or the WAV file. Called with the lock
+// held; the lock is released while the chunk goes out.
+void Emit(Library& lib, const unsigned char* pcm, size_t bytes, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    if (lib.output.kind == AudioOutputKind::Wav) {
         lib.wav->Append(pcm, bytes);
-        lock.lock();
-        break;
-    case AudioOutputKind::Null: {
-        pacedFrames += bytes / kOutputBytesPerFrame;
-        const auto due = paceStart + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(FrameSeconds(pacedFrames)));
-        lib.wake.wait_until(lock, due, [&] { return lib.stopRequested || lib.pendingSeekSeconds.has_value(); });
-        break;
+    } else {
+        out123_play(lib.device, const_cast<unsigned char*>(pcm), bytes);
     }
+    lock.lock();
+}
+
+struct DecodedStep {
+    uint64_t frames = 0;
+    bool ended = false;  // the decoder has given the file's last frame
+};
+
+// Decodes at least `wanted` output frames (or up to the end), frame by frame straight
+// from the decoder's own buffer: the null output discards the sound, so nothing is copied.
+DecodedStep DecodeStep(mpg123_handle* decoder, uint64_t wanted) {
+    DecodedStep step;
+    while (step.frames < wanted) {
+        off_t frameNumber = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        const int result = mpg123_decode_frame(decoder, &frameNumber, &audio, &bytes);
+        step.frames += bytes / kOutputBytesPerFrame;
+        if (result == MPG123_DONE || (result != MPG123_OK && result != MPG123_NEW_FORMAT && bytes == 0)) {
+            step.ended = true;
+            break;
+        }
     }
+    return step;
+}
+
+// The null output: real-time pacing without a device. It decodes a step ahead of the
+// clock and sleeps until the clock comes near the end of the step; the position comes
+// from the clock, so it moves smoothly, never runs ahead of real time and never passes
+// what has been decoded. Pause, seek and stop wake the sleep at once. The file has
+// played to its end when the clock reaches the end of the last step.
+void NullPlayback(Library& lib, std::unique_lock<std::mutex>& lock) {
+    bool ended = false;
+    lib.decodedFrames = lib.positionFrames;
+    while (!lib.stopRequested) {
+        if (lib.pendingSeekSeconds) {
+            // vbmp3_seek has stopped the clock and set the position.
+            SeekDecoder(lib, *lib.pendingSeekSeconds);
+            lib.pendingSeekSeconds.reset();
+            lib.decodedFrames = lib.positionFrames;
+            ended = false;
+            continue;
+        }
+        if (lib.state == kVbmp3Paused) {
+            // vbmp3_pause has stopped the clock: the position holds.
+            lib.wake.wait(lock, [&] {
+                return lib.stopRequested || lib.state != kVbmp3Paused || lib.pendingSeekSeconds.has_value();
+            });
+            continue;
+        }
+        if (!lib.clockRunning) {
+            // Play, continue after a pause, or a seek: the clock runs on from the position.
+            lib.clockStart = Clock::now();
+            lib.clockFrames = lib.positionFrames;
+            lib.clockRunning = true;
+        }
+        const uint64_t position = PositionFrames(lib, Clock::now());
+        if (!ended && position + kNullLeadFrames >= lib.decodedFrames) {
+            // Only this thread uses the decoder while it runs: decode without the lock.
+            lock.unlock();
+            const DecodedStep step = DecodeStep(lib.decoder, kNullStepFrames);
+            lock.lock();
+            // A seek meanwhile makes the step belong to the old position.
+            if (lib.pendingSeekSeconds) continue;
+            lib.decodedFrames += step.frames;
+            ended = step.ended;
+            continue;
+        }
+        if (ended && position >= lib.decodedFrames) break;
+        const auto due = ClockReaches(lib, ended ? lib.decodedFrames : lib.decodedFrames - kNullLeadFrames);
+        lib.wake.wait_until(lock, due, [&] {
+            return lib.stopRequested || !lib.clockRunning || lib.state != kVbmp3Playing;
+        });
+    }
+    StopClock(lib);
 }
 
 void PlaybackThread() {
@@ -110,14 +236,13 @@ void PlaybackThread() {
     std::unique_lock lock(lib.mutex);
     lib.wake.wait_for(lock, lib.output.kind == AudioOutputKind::Wav ? kWavStartLatency : kStartLatency,
                       [&] { return lib.stopRequested || lib.startReleased; });
+    if (lib.output.kind == AudioOutputKind::Null) {
+        NullPlayback(lib, lock);
+        lib.state = kVbmp3Stopped;
+        return;
+    }
     std::array<unsigned char, kChunkBytes> buffer{};
-    Clock::time_point paceStart = Clock::now();
-    uint64_t pacedFrames = 0;
     bool devicePaused = false;
-    auto restartPacing = [&] {
-        paceStart = Clock::now();
-        pacedFrames = 0;
-    };
 
     while (!lib.stopRequested) {
         if (lib.state == kVbmp3Paused) {
@@ -131,8 +256,6 @@ void PlaybackThread() {
                 lib.pendingSeekSeconds.reset();
                 if (lib.device) out123_drop(lib.device);
             }
-            // Real-time pacing counts from the moment playback continues, not across the pause.
-            pacedFrames = 0;
             continue;
         }
         if (devicePaused) {
@@ -143,14 +266,12 @@ void PlaybackThread() {
             SeekDecoder(lib, *lib.pendingSeekSeconds);
             lib.pendingSeekSeconds.reset();
             if (lib.device) out123_drop(lib.device);
-            restartPacing();
         }
-        if (pacedFrames == 0) restartPacing();
 
         size_t done = 0;
         const int result = mpg123_read(lib.decoder, buffer.data(), buffer.size(), &done);
         if (done > 0) {
-            Emit(lib, buffer.data(), done, paceStart, pacedFrames, lock);
+            Emit(lib, buffer.data(), done, lock);
             if (!lib.pendingSeekSeconds) lib.positionFrames += done / kOutputBytesPerFrame;
         }
         if (result == MPG123_DONE || (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0)) {
@@ -182,6 +303,7 @@ void JoinWorker(Library& lib, std::unique_lock<std::mutex>& lock) {
     lock.lock();
     lib.stopRequested = false;
     lib.pendingSeekSeconds.reset();
+    lib.clockRunning = false;
     lib.state = kVbmp3Stopped;
     if (lib.device) {
         out123_drop(lib.device);
@@ -193,6 +315,7 @@ void CloseDecoder(Library& lib) {
     mpg123_close(lib.decoder);
     mpg123_delete(lib.decoder);
     lib.decoder = nullptr;
+    lib.input.reset();
     lib.positionFrames = 0;
 }
 
@@ -288,7 +411,11 @@ int32_t vbmp3_open(const char* path, Vbmp3Info* info) {
     // Junk before the first frame is skipped only within a small limit, so that a file
     // of another kind is refused instead of being searched for something frame-like.
     mpg123_param(decoder, MPG123_RESYNC_LIMIT, 4096, 0.0);
-    if (!RestrictToOutputFormat(decoder) || mpg123_open(decoder, path) != MPG123_OK) return fail();
+    std::unique_ptr<InputFile> input = InputFile::Open(path);
+    if (!input || !RestrictToOutputFormat(decoder) ||
+        mpg123_replace_reader_handle(decoder, ReadInput, SeekInput, nullptr) != MPG123_OK ||
+        mpg123_open_handle(decoder, input.get()) != MPG123_OK)
+        return fail();
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK) return fail();
@@ -296,6 +423,7 @@ int32_t vbmp3_open(const char* path, Vbmp3Info* info) {
     if (mpg123_info2(decoder, &frame) != MPG123_OK || frame.layer != 3) return fail();
     FillInfo(decoder, info);
     lib.decoder = decoder;
+    lib.input = std::move(input);
     lib.lengthSeconds = LengthSeconds(decoder);
     lib.positionFrames = 0;
     lib.state = kVbmp3Stopped;
@@ -342,6 +470,7 @@ int32_t vbmp3_pause() {
     std::lock_guard lock(lib.mutex);
     ReleaseStart(lib);
     if (!lib.initialised || lib.state == kVbmp3Stopped) return 0;
+    StopClock(lib);
     lib.state = kVbmp3Paused;
     lib.wake.notify_all();
     return 1;
@@ -363,6 +492,7 @@ int32_t vbmp3_seek(int32_t seconds) {
     if (!lib.initialised || !lib.decoder || lib.state == kVbmp3Stopped || seconds < 0) return 0;
     if (lib.lengthSeconds >= 0 && static_cast<double>(seconds) > lib.lengthSeconds) return 0;
     lib.pendingSeekSeconds = seconds;
+    lib.clockRunning = false;
     lib.positionFrames = static_cast<uint64_t>(seconds) * kOutputRate;
     lib.wake.notify_all();
     return 1;
@@ -373,7 +503,7 @@ int32_t vbmp3_getState(int32_t* seconds) {
     std::lock_guard lock(lib.mutex);
     ReleaseStart(lib);
     if (seconds) {
-        *seconds = static_cast<int32_t>(lib.positionFrames / kOutputRate);
+        *seconds = static_cast<int32_t>(PositionFrames(lib, Clock::now()) / kOutputRate);
     }
     return lib.initialised ? lib.state : kVbmp3Stopped;
 }
