@@ -24,6 +24,7 @@ TARGETS = {
     ("start-up to a usable window, 999 songs", "Audacious"): 1.0,
     ("start-up to a usable window, 999 songs", "Qmmp"): 1.0,
     ("hand-off of 999 paths to the running instance", "audacious -e"): 0.5,
+    ("999 handed paths: all of them in the running instance's list", "Audacious (playlist length over D-Bus)"): 1.0,
     ("hand-off without paths (raise)", "/bin/true + socket round trip"): 3.0,
     ("CPU ms per s of playback, MCI", "gst-launch-1.0 playbin"): 1.0,
     ("CPU ms per s of playback, DirectShow", "gst-launch-1.0 decodebin"): 1.0,

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Hand-off time of a second start: the whole second process (exec to exit) with 999 song
-# paths against `audacious -e` with the same files to a running Audacious, and without
+# paths against `audacious -e` with the same files to a running Audacious; the time from
+# the same exec until the running instance's list holds all 999 songs (ours: its "list N"
+# report line on REDOZ3UDURUV_READY_FD, after every file is analysed; Audacious: its
+# playlist length over D-Bus, polled every 5 ms, which counts entries before their tags are
+# read, in its favour); and without
 # paths (raise only) against `/bin/true` plus one socket round trip of an empty hand-off to
 # the same running instance (the floor for any second start). Each 999-path run gets a
 # fresh running instance (ours and Audacious alike), so that one run's loading never
@@ -36,8 +40,29 @@ def start_primary():
     if not select.select([r], [], [], 60)[0] or not os.read(r, 64):
         p.kill()
         sys.exit("the running instance gave no ready line within 60 s")
-    os.close(r)
-    return p
+    return p, r
+
+def wait_list_line(r, count):
+    """Reads report lines until one says the list holds at least count songs."""
+    pending = b""
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline:
+        if not select.select([r], [], [], 1)[0]:
+            continue
+        chunk = os.read(r, 4096)
+        if not chunk:
+            break
+        pending += chunk
+        *lines, pending = pending.split(b"\n")
+        for line in lines:
+            if line.startswith(b"list ") and int(line[5:]) >= count:
+                return
+    sys.exit("the running instance never reported the whole list")
+
+def audacious_length():
+    import dbus
+    return dbus.Interface(dbus.SessionBus().get_object("org.atheme.audacious", "/org/atheme/audacious"),
+                          "org.atheme.audacious").Length
 
 def start_audacious():
     p = subprocess.Popen(["audacious"], **quiet)
@@ -74,23 +99,35 @@ def round_trip():
     return (time.perf_counter() - t0) * 1000
 
 n = runs()
-many, theirs = [], []
+many, theirs, listed, their_listed = [], [], [], []
 have_audacious = shutil.which("audacious") is not None
 if have_audacious:
     p = start_audacious()  # settings created, caches warm
     stop(p)
 for _ in range(n):
-    p = start_primary()
+    p, r = start_primary()
     time.sleep(0.2)
+    t0 = time.perf_counter()
     many.append(timed([player] + paths))
+    wait_list_line(r, len(paths))
+    listed.append((time.perf_counter() - t0) * 1000)
+    os.close(r)
     stop(p)
     if have_audacious:
         p = start_audacious()
+        length = audacious_length()
         time.sleep(0.2)
+        t0 = time.perf_counter()
         theirs.append(timed(["audacious", "-e"] + paths))
+        deadline = time.monotonic() + 120
+        while int(length()) < len(paths):
+            if time.monotonic() > deadline:
+                sys.exit("Audacious never listed every song")
+            time.sleep(0.005)
+        their_listed.append((time.perf_counter() - t0) * 1000)
         stop(p)
 
-p = start_primary()
+p, r = start_primary()
 time.sleep(0.2)
 none, floor = [], []
 for _ in range(n):
@@ -99,11 +136,15 @@ for _ in range(n):
     trip = round_trip()
     time.sleep(0.1)
     floor.append(timed(["/bin/true"]) + trip)
+os.close(r)
 stop(p)
 
 m = "hand-off of 999 paths to the running instance"
 emit(m, "redoz3uduruv", many, "ms", ours=True)
 emit(m, "audacious -e", theirs, "ms", note="" if have_audacious else "not installed")
+m = "999 handed paths: all of them in the running instance's list"
+emit(m, "redoz3uduruv", listed, "ms", ours=True)
+emit(m, "Audacious (playlist length over D-Bus)", their_listed, "ms", note="" if have_audacious else "not installed")
 m = "hand-off without paths (raise)"
 emit(m, "redoz3uduruv", none, "ms", ours=True)
 emit(m, "/bin/true + socket round trip", floor, "ms")

@@ -1,5 +1,8 @@
 #include "app/CPlayerApp.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -51,6 +54,17 @@ constexpr const char* kEngineFailed = QT_TRANSLATE_NOOP("CPlayerApp",
 constexpr const char* kListWriteFailed = QT_TRANSLATE_NOOP("CPlayerApp", "リストの作成に失敗しました");
 
 }  // namespace
+
+void ReportLine(int& fd, const std::string& line) {
+    if (fd < 0) return;
+    // A pipe whose reader has closed it polls as an error; writing to it would raise SIGPIPE.
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) ||
+        ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        ::close(fd);
+        fd = -1;
+    }
+}
 
 CPlayerApp::CPlayerApp(MessageSink* messages) : messages_(messages) {
     if (!messages_) {
@@ -345,7 +359,10 @@ void CPlayerApp::LoadHandedPaths(const std::vector<std::string>& paths) {
     loadmsg::ShowNotLoaded(*messages_, failures);
     // Nothing new (every path failed, was a duplicate or no song): leave the player as it
     // is rather than start the last song of the list.
-    if (added) frame_->view()->AfterAdd(mode);
+    if (!added) return;
+    if (mode != 1) frame_->view()->ShowLoadedList();
+    ReportLine(loadReportFd, "list " + std::to_string(list.songCount()) + "\n");
+    frame_->view()->AfterAdd(mode);
 }
 
 void CPlayerApp::CloseHandling() {

@@ -31,6 +31,10 @@ class SignalWatcher;
 class SingleInstance;
 class SongList;
 
+// Writes one line to a report descriptor (REDOZ3UDURUV_READY_FD). A reader that has gone
+// away closes the report instead of ending the program with SIGPIPE: fd becomes -1.
+void ReportLine(int& fd, const std::string& line);
+
 class CPlayerApp : public QObject, public PlayerHost {
     Q_OBJECT
 public:
@@ -68,6 +72,10 @@ public:
     static int CommandIdFor(const std::string& name, bool playingOrPaused);
     // The paths of a hand-off that arrived after start-up.
     void LoadHandedPaths(const std::vector<std::string>& paths);
+    // For benchmarks and tests (REDOZ3UDURUV_READY_FD): a descriptor that receives "list N\n"
+    // (N songs in the list) each time a hand-off has added songs, once the list window shows
+    // them and before a song starts; -1: none.
+    int loadReportFd = -1;
     void LoadStartList(bool commandLine, const std::vector<std::string>& paths);
 
     // Whether the desktop has a notification area; replaceable before InitInstance (tests).

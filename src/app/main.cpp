@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +29,9 @@ bool MayHoldQtOptions(const std::vector<std::string>& args) {
 }
 
 // REDOZ3UDURUV_READY_FD=N (for benchmarks and tests): once both windows are shown and the
-// start list is loaded, the running instance writes "ready\n" to descriptor N and closes it.
-// Nothing else changes; without the variable nothing is written.
+// start list is loaded, the running instance writes "ready\n" to descriptor N, and later
+// "list N\n" each time a second start's paths have been loaded. Nothing else changes;
+// without the variable nothing is written.
 int TakeReadyFd() {
     const char* value = std::getenv("REDOZ3UDURUV_READY_FD");
     if (!value || !*value) return -1;
@@ -37,6 +39,7 @@ int TakeReadyFd() {
     const long fd = std::strtol(value, &end, 10);
     unsetenv("REDOZ3UDURUV_READY_FD");  // not for programs this one starts
     if (*end != '\0' || fd < 0 || fd > 1 << 20) return -1;
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);  // it stays open: not for programs this one starts
     return static_cast<int>(fd);
 }
 
@@ -98,11 +101,10 @@ int main(int argc, char** argv) {
     {
         CPlayerApp app;
         if (app.InitInstance(given.paths, given.commands)) {
-            if (readyFd >= 0)
-                QTimer::singleShot(0, [readyFd] {
-                    (void)!::write(readyFd, "ready\n", 6);
-                    ::close(readyFd);
-                });
+            if (readyFd >= 0) {
+                app.loadReportFd = readyFd;
+                QTimer::singleShot(0, [&app] { ReportLine(app.loadReportFd, "ready\n"); });
+            }
             status = qapp.exec();
         } else {
             status = app.exitCode();

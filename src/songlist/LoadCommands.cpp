@@ -79,6 +79,7 @@ LoadOutcome LoadCommands::Finish(int afterAddMode) {
     } else {
         outcome.next = LoadOutcome::Next::AfterAdd;
         outcome.afterAddMode = afterAddMode;
+        if (afterAddMode != 1) list_.host().ShowLoadedList();
         list_.host().AfterAdd(afterAddMode);
     }
     return outcome;

@@ -33,6 +33,9 @@ public:
     virtual void AppendStarting() {}
     // Let both windows repaint before a long load (the chosen dialog has just closed).
     virtual void RepaintNow() {}
+    // Songs were loaded and a song is about to start: draw the list window with every new
+    // song now, since opening the song takes a while (AfterAdd draws it again after).
+    virtual void ShowLoadedList() {}
     // Songs were loaded: 0 play from the start, 1 refresh only, 2 play list.firstNewIndex.
     virtual void AfterAdd(int mode) { (void)mode; }
     // Nothing to play: refresh the player window and the list window.

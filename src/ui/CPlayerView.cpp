@@ -298,6 +298,12 @@ void CPlayerView::RepaintNow() {
     if (ctx_.listView) ctx_.listView->repaint();
 }
 
+void CPlayerView::ShowLoadedList() {
+    if (!ctx_.listView || !ctx_.listView->isVisible()) return;
+    ctx_.listView->RefreshList(false);
+    ctx_.listView->repaint();
+}
+
 void CPlayerView::AfterAdd(int mode) { ctx_.controller.AfterAdd(mode); }
 
 void CPlayerView::RefreshWindows() {

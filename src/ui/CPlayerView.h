@@ -72,6 +72,7 @@ public:
     void ReplaceList(SongList& list) override;
     void AppendStarting() override;
     void RepaintNow() override;
+    void ShowLoadedList() override;
     void AfterAdd(int mode) override;
     void RefreshWindows() override;
 
