@@ -142,11 +142,13 @@ std::string FileUriForPath(const std::string& path) {
 }
 
 void DrainBus(GstBus* bus, BusState& state) {
-    while (GstMessage* message = gst_bus_pop_filtered(
-               bus, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+    // Every message is taken off the bus, not only the two that count: the others (state
+    // changes, tags, which a VBR stream posts as its bitrate moves) would pile up for as
+    // long as the song plays, and each look would walk past all of them.
+    while (GstMessage* message = gst_bus_pop(bus)) {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
             state.endOfStream = true;
-        } else {
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
             GError* error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             state.error = true;
