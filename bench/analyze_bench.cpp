@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -83,16 +84,31 @@ public:
             std::string v1 = "TAG" + ("v1 title " + n).append(30 - 9 - n.size(), ' ') + std::string(94, ' ');
             v1.push_back('\x0d');
             const std::string path = dir_ + "/" + n + ".mp3";
-            std::ofstream(path, std::ios::binary) << tag << frames << (i % 3 == 0 ? plain : withInfo) << v1;
+            const std::string& audio = i % 3 == 0 ? plain : withInfo;
+            std::ofstream(path, std::ios::binary) << tag << frames << audio << v1;
             paths_.push_back(path);
+            // The reads the analysis makes by its design: the first 8 KiB and the last 256
+            // bytes, 8 KiB more where the tag outgrows the first read, and 8 KiB in the
+            // middle of audio without an Info frame.
+            const size_t audioStart = tag.size() + frames.size();
+            const size_t fileSize = audioStart + audio.size() + v1.size();
+            std::vector<Extent> reads = {{0, 8192}, {fileSize - 256, 256}};
+            if (audioStart + 4096 > 8192) reads.push_back({audioStart, 8192});
+            if (i % 3 == 0) reads.push_back({audioStart + audio.size() / 2, 8192});
+            reads_.push_back(std::move(reads));
         }
     }
     ~Library() { fs::remove_all(dir_); }
     const std::vector<std::string>& paths() const { return paths_; }
+    struct Extent {
+        size_t offset, length;
+    };
+    const std::vector<std::vector<Extent>>& reads() const { return reads_; }
 
 private:
     std::string dir_;
     std::vector<std::string> paths_;
+    std::vector<std::vector<Extent>> reads_;
 };
 
 const Library& Files() {
@@ -129,6 +145,24 @@ void BM_FloorOpenRead4KiBAndTail(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
 }
 
+// The same files opened and read where the analysis reads them, nothing decoded: what
+// remains between this and the analysis is the analysis's own work.
+void BM_FloorSameReadsAsAnalysis(benchmark::State& state) {
+    const auto& paths = Files().paths();
+    const auto& reads = Files().reads();
+    static char buffer[8192];
+    for (auto _ : state) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const int fd = open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st;
+            benchmark::DoNotOptimize(fstat(fd, &st));
+            for (const auto& e : reads[i]) benchmark::DoNotOptimize(pread(fd, buffer, e.length, off_t(e.offset)));
+            close(fd);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+}
+
 #ifdef REDOZ_HAVE_TAGLIB
 void BM_TagLibReadTagsAndProperties(benchmark::State& state) {
     const auto& paths = Files().paths();
@@ -152,6 +186,7 @@ void BM_TagLibReadTagsAndProperties(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FloorOpenRead4KiBAndTail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSameReadsAsAnalysis)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeFileBasic)->Unit(benchmark::kMillisecond);
 #ifdef REDOZ_HAVE_TAGLIB
 BENCHMARK(BM_TagLibReadTagsAndProperties)->Unit(benchmark::kMillisecond);

@@ -52,7 +52,8 @@ def gbench(analyze_json, tagwrite_json):
     m = "analysis of 999 files (CPU time)"
     for name, program, ours in [("BM_AnalyzeFileBasic", "redoz3uduruv", True),
                                 ("BM_TagLibReadTagsAndProperties", "TagLib", False),
-                                ("BM_FloorOpenRead4KiBAndTail", "open-and-read floor", False)]:
+                                ("BM_FloorOpenRead4KiBAndTail", "open-and-read floor", False),
+                                ("BM_FloorSameReadsAsAnalysis", "open and read where the analysis reads", False)]:
         values = [cpu for _, cpu in a.get(name, [])]
         emit(m, program, values, "ms", ours=ours, note="" if values else "not built (no libtag)")
 

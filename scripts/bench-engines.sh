@@ -6,8 +6,10 @@
 # wait4). MCI (playbin) against `gst-launch-1.0 playbin` with a clock-synchronised
 # fakesink, DirectShow (decodebin pipeline) against the same pipeline in gst-launch-1.0,
 # VBMP3 (libmpg123) against `mpg123 -o dummy` (which decodes as fast as it can: only its
-# CPU time counts, not its pace). BENCH_RUNS rounds (default 3); in each round all six
-# programs run at once, so that a busy moment of the shared machine hits all of them.
+# CPU time counts, not its pace). BENCH_RUNS rounds (default 3); in each round each engine
+# runs at the same time as its peer (one on each core of a two-core machine), so that a
+# busy moment of the shared machine hits both, and the pairs run one after the other, so
+# that the other engines do not crowd them.
 # BENCH_AUDIO_SECONDS is the length of the file (default 30).
 # Usage: scripts/bench-engines.sh [BUILD]
 set -euo pipefail
@@ -52,15 +54,14 @@ def run_all(programs):
         result[key] = (usage.ru_utime + usage.ru_stime) * 1000.0 / audio_s
     return result
 
-programs = {}
-for engine, args, peer, peer_argv in pairs:
-    programs[engine] = [driver] + args + [song]
-    if shutil.which(peer_argv[0]):
-        programs[peer] = peer_argv
-values = {key: [] for key in programs}
+values = {}
 for _ in range(runs()):
-    for key, v in run_all(programs).items():
-        values[key].append(v)
+    for engine, args, peer, peer_argv in pairs:
+        programs = {engine: [driver] + args + [song]}
+        if shutil.which(peer_argv[0]):
+            programs[peer] = peer_argv
+        for key, v in run_all(programs).items():
+            values.setdefault(key, []).append(v)
 for engine, args, peer, peer_argv in pairs:
     measurement = f"CPU ms per s of playback, {engine}"
     emit(measurement, f"redoz3uduruv {engine}", values[engine], "ms", ours=True)
