@@ -5,6 +5,7 @@
 # same check.
 # A crashed instance's socket left in XDG_RUNTIME_DIR does not stop the next first start.
 # An instance that holds the lock but never listens is reported after the retries (exit 1).
+# The start-up report for benchmarks survives its reader going away.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
 [ -x "$BUILD/src/app/redoz3uduruv" ] || { echo "player not built: skipped"; exit 0; }
@@ -46,6 +47,24 @@ sleep 0.5
 stop_player
 expect_eq "lastlist.m3u after a stale socket" "$(tr -d '\r' <"$REDOZ3UDURUV_HOME/lastlist.m3u")" \
   "$(printf '%s\n' "$S/c.mp3" "$S/d.mp3")"
+
+# REDOZ3UDURUV_READY_FD (for benchmarks): "ready" once started, then "list N" after each
+# hand-off; a reader that has gone away does not end the player.
+mkfifo "$WORK/report"
+exec 8<>"$WORK/report"
+export REDOZ3UDURUV_READY_FD=9
+start_player "$S/a.mp3" 9>"$WORK/report" 8<&-  # the player holds only the writing end
+unset REDOZ3UDURUV_READY_FD
+read -r -t 30 line <&8 || fail "no ready line"
+expect_eq "first report line" "$line" "ready"
+second_start "$S/b.mp3" "$S/c.mp3" || fail "second start with a report: status $?"
+read -r -t 30 line <&8 || fail "no list line after a hand-off"
+expect_eq "report after a hand-off" "$line" "list 3"
+exec 8<&-
+second_start "$S/d.mp3" || fail "second start after the report reader left: status $?"
+sleep 1
+kill -0 "$PLAYER_PID" 2>/dev/null || fail "the player ended when its report reader had gone"
+stop_player
 
 # The lock held by a process that never listens: the second start retries, then says so.
 flock "$XDG_RUNTIME_DIR/redoz3uduruv/instance.lock" sleep 120 &
