@@ -342,6 +342,21 @@ void KillAfterJournal(const char* operation) {
     if (g_journalSynced && std::string_view(operation) == "write") raise(SIGKILL);
 }
 
+// A writer that changes the title of path in place and is killed once its journal is
+// durable: the journal folder is left holding exactly that one journal.
+void KillWriterBehindItsJournal(const std::string& path, const std::string& journalFolder) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        safefile::SetMutationHook(KillAfterJournal);
+        WriteTitle(path, kLonger);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(Names(journalFolder).size(), 1u);
+}
+
 // A journal left by a dead writer restores the file when it holds only old and new bytes,
 // and is dropped without touching the file when someone else has changed it since.
 TEST(SafeFile, JournalIsReplayedOnlyOverItsOwnChange) {
@@ -373,16 +388,7 @@ TEST(SafeFile, JournalIsReplayedOnlyOverItsOwnChange) {
         WriteAll(path, original);
         ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
         safefile::SetJournalFolder(dir.file("journal"));
-        pid_t pid = fork();
-        if (pid == 0) {
-            safefile::SetMutationHook(KillAfterJournal);
-            WriteTitle(path, kLonger);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_EQ(Names(dir.file("journal")).size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(KillWriterBehindItsJournal(path, dir.file("journal")));
         c.meanwhile(path);
         const std::string before = ReadAll(path);
         EXPECT_EQ(safefile::ReplayJournals(), c.restored ? 1 : 0);
@@ -403,31 +409,19 @@ TEST(SafeFile, AnalysisReplaysJournalsBeforeEachBatch) {
     // A second name keeps the change in place, behind a journal.
     ASSERT_EQ(link(path.c_str(), dir.file("link.mp3").c_str()), 0);
     safefile::SetJournalFolder(dir.file("journal"));
-    auto killWriter = [&] {
-        pid_t pid = fork();
-        if (pid == 0) {
-            safefile::SetMutationHook(KillAfterJournal);
-            WriteTitle(path, kLonger);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        ASSERT_EQ(Names(dir.file("journal")).size(), 1u);
-    };
     CMp3Info info;
     {
         AnalysisBatch earlier;
         ASSERT_EQ(AnalyzeFile(info, other, TagReadLevel::Basic), AnalyzeResult::Ok);
     }
-    killWriter();
+    ASSERT_NO_FATAL_FAILURE(KillWriterBehindItsJournal(path, dir.file("journal")));
     {
         AnalysisBatch batch;
         ASSERT_EQ(AnalyzeFile(info, path, TagReadLevel::Basic), AnalyzeResult::Ok);
         EXPECT_TRUE(Names(dir.file("journal")).empty()) << "replayed before the batch's first file";
         EXPECT_TRUE(ReadAll(path) == original);
     }
-    killWriter();
+    ASSERT_NO_FATAL_FAILURE(KillWriterBehindItsJournal(path, dir.file("journal")));
     ASSERT_EQ(AnalyzeFile(info, path, TagReadLevel::Basic), AnalyzeResult::Ok);
     EXPECT_TRUE(Names(dir.file("journal")).empty()) << "replayed before a read outside a batch";
     EXPECT_TRUE(ReadAll(path) == original);
