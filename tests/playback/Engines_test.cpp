@@ -194,6 +194,21 @@ TEST_P(EngineTest, NullOutputPlaysInRealTimeAndPauseKeepsThePosition) {
     engine->Free();
 }
 
+// Playing from 0 once a song has played goes back to its start (repeat of one song,
+// "previous" within a song's first seconds); only a file just opened stands there already.
+TEST_P(EngineTest, PlayFromTheStartAfterPlayingGoesBackToTheStart) {
+    UseNullOutput();
+    auto engine = ReadyEngine(GetParam());
+    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
+    ASSERT_EQ(engine->PlayFrom(0), 0);
+    ASSERT_TRUE(WaitFor([&] { return engine->GetPositionSeconds() >= 1; }));
+    ASSERT_EQ(engine->PlayFrom(0), 0);
+    EXPECT_EQ(engine->GetPositionSeconds(), 0) << "back at the start";
+    engine->Stop();
+    engine->Close();
+    engine->Free();
+}
+
 TEST(EngineWithoutFileTest, ResultsMatchEachEnginesRules) {
     UseNullOutput();
     struct Case {
