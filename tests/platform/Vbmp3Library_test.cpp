@@ -118,16 +118,21 @@ private:
     double paused_ = 0.0;
 };
 
-}  // namespace
-
-TEST(Vbmp3Library, NullOutputPositionNeverRunsAheadAndHoldsThroughALongPause) {
+// Opens the 64 s tone with the null output and starts it, the playing time counting.
+void PlayToneWithNullOutput(PlayingTime& time) {
     UseNullOutput();
     ASSERT_NE(vbmp3_init(), 0);
     Vbmp3Info info{};
     ASSERT_NE(vbmp3_open(Media("tone64.mp3").c_str(), &info), 0);
-    PlayingTime time;
     time.Start(0);
     ASSERT_NE(vbmp3_play(), 0);
+}
+
+}  // namespace
+
+TEST(Vbmp3Library, NullOutputPositionNeverRunsAheadAndHoldsThroughALongPause) {
+    PlayingTime time;
+    ASSERT_NO_FATAL_FAILURE(PlayToneWithNullOutput(time));
     ASSERT_TRUE(time.ReadUntil(2, "playing"));
 
     // Longer than one decoded step: the clock stands still, not the decoding alone.
@@ -149,13 +154,8 @@ TEST(Vbmp3Library, NullOutputPositionNeverRunsAheadAndHoldsThroughALongPause) {
 }
 
 TEST(Vbmp3Library, NullOutputSeeksTakeEffectAtOnceAndTheEndComesInRealTime) {
-    UseNullOutput();
-    ASSERT_NE(vbmp3_init(), 0);
-    Vbmp3Info info{};
-    ASSERT_NE(vbmp3_open(Media("tone64.mp3").c_str(), &info), 0);
     PlayingTime time;
-    time.Start(0);
-    ASSERT_NE(vbmp3_play(), 0);
+    ASSERT_NO_FATAL_FAILURE(PlayToneWithNullOutput(time));
     ASSERT_TRUE(time.ReadUntil(1, "playing"));
     // Forward beyond and back before what has been decoded, each in the middle of a step.
     for (int32_t second : {40, 5}) {
