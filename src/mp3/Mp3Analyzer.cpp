@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "mp3/FileReads.h"
 #include "mp3/SafeFile.h"
 #include "mp3/TagFields.h"
 #include "mp3/TextCodec.h"
@@ -95,26 +96,37 @@ private:
 // An open file; its first kPrefixBytes are read once, since the tag header, a small tag
 // and the first frame usually all lie there, and so are its last kSuffixBytes, which hold
 // the ID3v1 tag and the ends of the APEv2 and Lyrics3v2 blocks before it. Any other read
-// fetches a block of kBlockBytes around it, from the start of its page where that still
-// covers the read, and keeps it, so that walking frame headers four bytes at a time costs
-// one read per block rather than one per frame. The buffers live in the object itself
-// (it stands on the stack for one file) and are filled only by the reads.
+// fetches a block from the start of its page, at least kBlockBytes and as much as the read
+// asks for (up to kMaxBlockBytes), and keeps it, so that walking frame headers four bytes
+// at a time costs one read per block rather than one per frame; a walk that knows how far
+// it will go asks for that much first. The buffers live in the object itself (it stands
+// on the stack for one file) and are filled only by the reads.
 class FileSource : public ByteSource {
 public:
     static constexpr size_t kPrefixBytes = 4096;
     static constexpr size_t kSuffixBytes = 256;
     static constexpr size_t kBlockBytes = 8192;
     static constexpr uint64_t kPageBytes = 4096;
+    static constexpr size_t kMaxBlockBytes = 32 * 1024;
 
     FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {
-        prefix_.Fill(*this, 0, size_t(std::min<uint64_t>(size, kPrefixBytes)));
-        const size_t suffixBytes = size_t(std::min<uint64_t>(size - prefix_.size, kSuffixBytes));
-        suffix_.Fill(*this, size - suffixBytes, suffixBytes);
+        // Both ends in one go: see fileio::ReadTwo.
+        const size_t prefixBytes = size_t(std::min<uint64_t>(size, kPrefixBytes));
+        const size_t suffixBytes = size_t(std::min<uint64_t>(size - prefixBytes, kSuffixBytes));
+        prefix_.start = 0;
+        suffix_.start = size - suffixBytes;
+        if (fileio::ReadTwo(fd, prefix_.bytes, prefixBytes, 0, suffix_.bytes, suffixBytes, suffix_.start)) {
+            prefix_.size = prefixBytes;
+            suffix_.size = suffixBytes;
+        } else {
+            prefix_.Fill(*this, 0, prefixBytes);
+            suffix_.Fill(*this, suffix_.start, suffixBytes);
+        }
     }
     size_t size() const override { return size_t(size_); }
     bool ReadAt(size_t offset, size_t n, std::string& out) const override {
         if (offset > size_ || n > size_ - offset) return false;
-        if (n > kBlockBytes) {
+        if (n > kMaxBlockBytes - kPageBytes) {
             out.resize(n);
             return PreadAll(offset, out.data(), n);
         }
@@ -125,7 +137,7 @@ public:
     }
     std::optional<std::string_view> Peek(size_t offset, size_t n, std::string& scratch) const override {
         if (offset > size_ || n > size_ - offset) return std::nullopt;
-        if (n > kBlockBytes) {
+        if (n > kMaxBlockBytes - kPageBytes) {
             if (!ReadAt(offset, n, scratch)) return std::nullopt;
             return std::string_view(scratch);
         }
@@ -152,35 +164,27 @@ private:
         }
     };
 
-    // n bytes at offset (n at most kBlockBytes) from the kept extents, reading a block when
-    // none holds them.
+    // n bytes at offset (n at most kMaxBlockBytes less a page) from the kept extents,
+    // reading a block when none holds them.
     std::optional<std::string_view> Bytes(uint64_t offset, size_t n) const {
         if (prefix_.Holds(offset, n)) return prefix_.View(offset, n);
         if (suffix_.Holds(offset, n)) return suffix_.View(offset, n);
         if (!block_.Holds(offset, n)) {
-            uint64_t at = offset - offset % kPageBytes;
-            if (offset + n > at + kBlockBytes) at = offset;
-            block_.Fill(*this, at, size_t(std::min<uint64_t>(kBlockBytes, size_ - at)));
+            const uint64_t at = offset - offset % kPageBytes;
+            const size_t length = std::max<size_t>(kBlockBytes, size_t(offset - at) + n);
+            block_.Fill(*this, at, size_t(std::min<uint64_t>(length, size_ - at)));
             if (!block_.Holds(offset, n)) return std::nullopt;
         }
         return block_.View(offset, n);
     }
 
-    bool PreadAll(uint64_t offset, char* dst, size_t n) const {
-        while (n > 0) {
-            const ssize_t r = pread(fd_, dst, n, off_t(offset));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
-            dst += r, n -= size_t(r), offset += uint64_t(r);
-        }
-        return true;
-    }
+    bool PreadAll(uint64_t offset, char* dst, size_t n) const { return fileio::PreadAll(fd_, dst, n, offset); }
 
     int fd_;
     uint64_t size_;
     Extent<kPrefixBytes> prefix_;
     Extent<kSuffixBytes> suffix_;
-    mutable Extent<kBlockBytes> block_;
+    mutable Extent<kMaxBlockBytes> block_;
 };
 
 static_assert(FileSource::kPrefixBytes >= kStartLookBytes, "the look at the start reads nothing");
@@ -342,6 +346,11 @@ bool LooksVbr(const ByteSource& file, uint64_t start, uint64_t end, const unsign
     const uint64_t middle = start + (end - start) / 2;
     const size_t middleBytes = size_t(std::min<uint64_t>(kResyncWindow + kProbeBytes, end - middle));
     const WindowSource window(file, size_t(middle), middleBytes);
+    // The look finds the stream within a frame and walks kCbrProbeFrames more of the first
+    // frame's size (the size a stream that turns out to be CBR has): one read for all of it.
+    const size_t frameBytes = DecodeMpegHeader(first).frameBytes();
+    std::string scratch;
+    window.Peek(0, std::min(middleBytes, (kCbrProbeFrames + 1) * frameBytes + 4), scratch);
     // The stream is looked for in slices, as most often it is found within one frame.
     constexpr size_t kSlice = 512;
     const size_t searchEnd = std::min(middleBytes, kResyncWindow);
@@ -681,7 +690,9 @@ AnalysisBatch::AnalysisBatch() {
     if (tBatchDepth++ == 0) tBatchReplayed = false;
 }
 
-AnalysisBatch::~AnalysisBatch() { --tBatchDepth; }
+AnalysisBatch::~AnalysisBatch() {
+    if (--tBatchDepth == 0) fileio::FlushClose();
+}
 
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy) {
@@ -700,6 +711,7 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
         FileSource source(fd, uint64_t(st.st_size));
         result = AnalyzeSource(info, source, level, legacy);
     }
-    close(fd);
+    // Inside a batch the close may go with the next file's first reads.
+    fileio::Close(fd, tBatchDepth > 0);
     return result;
 }
