@@ -200,12 +200,13 @@ bool CopyAt(const ByteSource& source, size_t offset, size_t n, void* dst) {
 
 // ID3v1 field: trailing spaces become zeros, then the bytes up to the first zero.
 std::string_view Id3v1Field(std::string_view field) {
+    // A zero ends the field where it stands (the spaces stripped from the end never reach
+    // back past it); without one, the trailing spaces go.
+    const size_t zero = field.find('\0');
+    if (zero != std::string_view::npos) return field.substr(0, zero);
     size_t end = field.size();
     while (end > 0 && field[end - 1] == ' ') --end;
-    field = field.substr(0, end);
-    const size_t zero = field.find('\0');
-    if (zero != std::string_view::npos) field = field.substr(0, zero);
-    return field;
+    return field.substr(0, end);
 }
 
 uint32_t DecodeLittleEndian32(const unsigned char* b) {
@@ -568,24 +569,30 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
     const uint64_t searchEnd = audioEnd - std::min(audioEnd, audioStart);
     const size_t positions = size_t(std::min<uint64_t>(kFrameSearchPositions, audio.size() >= 3 ? audio.size() - 3 : 0));
     constexpr size_t kSlice = 1024;
-    unsigned char slice[kSlice + 3];
+    std::string scratch;
     size_t framePos = 0;
     bool found = false;
     bool syncAtStart = false;
     for (size_t sliceStart = 0; sliceStart < positions && !found; sliceStart += kSlice) {
         const size_t count = std::min(kSlice, positions - sliceStart);
-        if (!CopyAt(audio, sliceStart, count + 3, slice)) return AnalyzeResult::NotMpeg;
-        if (sliceStart == 0) syncAtStart = IsFrameSync(slice);
+        std::optional<std::string_view> slice = audio.Peek(sliceStart, count + 3, scratch);
+        if (!slice) return AnalyzeResult::NotMpeg;
+        if (sliceStart == 0) syncAtStart = IsFrameSync(Bytes(*slice));
         for (size_t i = 0; i < count; ++i) {
-            const unsigned char* at = slice + i;
+            const unsigned char* at = Bytes(*slice) + i;
             // Junk before the audio may hold a sync pattern: only a Layer III frame followed by
             // the next one counts.
-            if (IsFrameSync(at) && DecodeMpegHeader(at).layer == 3 &&
-                FollowedByFrame(audio, sliceStart + i, searchEnd, at)) {
+            if (!IsFrameSync(at) || DecodeMpegHeader(at).layer != 3) continue;
+            unsigned char header[4];
+            std::memcpy(header, at, sizeof header);
+            if (FollowedByFrame(audio, sliceStart + i, searchEnd, header)) {
                 framePos = sliceStart + i;
                 found = true;
                 break;
             }
+            // Looking at the next header may have read elsewhere: the slice is looked up again.
+            slice = audio.Peek(sliceStart, count + 3, scratch);
+            if (!slice) return AnalyzeResult::NotMpeg;
         }
     }
     // Otherwise a lone frame (or another layer) right at the start of the audio.
