@@ -94,6 +94,9 @@ public:
     // The n bytes at offset when the source keeps them in memory for as long as it lives;
     // nullopt otherwise (nothing is read).
     virtual std::optional<std::string_view> Held(size_t /*offset*/, size_t /*n*/) const { return std::nullopt; }
+    // The bytes from offset on that the source has in memory now (empty when none), without
+    // reading; good until the next call on the source.
+    virtual std::string_view Around(size_t /*offset*/) const { return {}; }
 };
 
 class MemorySource : public ByteSource {
@@ -105,6 +108,9 @@ public:
     std::optional<std::string_view> Held(size_t offset, size_t n) const override {
         if (offset > bytes_.size() || n > bytes_.size() - offset) return std::nullopt;
         return bytes_.substr(offset, n);
+    }
+    std::string_view Around(size_t offset) const override {
+        return offset < bytes_.size() ? bytes_.substr(offset) : std::string_view();
     }
 
 private:

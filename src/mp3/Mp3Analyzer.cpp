@@ -85,6 +85,11 @@ public:
         if (!Inside(offset, n)) return std::nullopt;
         return base_.Held(offset_ + offset, n);
     }
+    std::string_view Around(size_t offset) const override {
+        if (offset > length_) return {};
+        const std::string_view held = base_.Around(offset_ + offset);
+        return held.substr(0, std::min(held.size(), length_ - offset));
+    }
 
 private:
     bool Inside(size_t offset, size_t n) const { return offset <= length_ && n <= length_ - offset; }
@@ -148,6 +153,12 @@ public:
         if (suffix_.Holds(offset, n)) return suffix_.View(offset, n);
         return std::nullopt;
     }
+    std::string_view Around(size_t offset) const override {
+        for (const std::string_view held : {prefix_.From(offset), suffix_.From(offset), block_.From(offset)}) {
+            if (!held.empty()) return held;
+        }
+        return {};
+    }
 
 private:
     template <size_t Capacity>
@@ -157,6 +168,11 @@ private:
         char bytes[Capacity];
         bool Holds(uint64_t offset, size_t n) const { return offset >= start && offset + n <= start + size; }
         std::string_view View(uint64_t offset, size_t n) const { return {bytes + (offset - start), n}; }
+        // What the extent holds from offset on; empty when offset lies outside it.
+        std::string_view From(uint64_t offset) const {
+            if (offset < start || offset >= start + size) return {};
+            return View(offset, size_t(start + size - offset));
+        }
         // Reads n bytes at start; left empty when they cannot be read.
         void Fill(const FileSource& file, uint64_t at, size_t n) {
             start = at;
@@ -205,6 +221,9 @@ std::string_view Id3v1Field(std::string_view field) {
     const size_t zero = field.find('\0');
     if (zero != std::string_view::npos) return field.substr(0, zero);
     size_t end = field.size();
+    // Eight spaces at a time first: unused fields are all spaces.
+    constexpr std::string_view kSpaces = "        ";
+    while (end >= kSpaces.size() && field.substr(end - kSpaces.size(), kSpaces.size()) == kSpaces) end -= kSpaces.size();
     while (end > 0 && field[end - 1] == ' ') --end;
     return field.substr(0, end);
 }
@@ -292,12 +311,22 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
     unsigned char last[2] = {0, 0};
     size_t lastBytes = 0;
     uint16_t lastBitrate = 0;
+    // The stretch the source holds from the last header read on: headers within it are
+    // taken from memory. Good until the source reads again (a resync below).
+    std::string_view held;
+    uint64_t heldAt = 0;
     while (walk.frames < maxFrames) {
         if (pos + 4 > end) {
             walk.reachedEnd = true;
             break;
         }
-        if (!CopyAt(file, size_t(pos), 4, h)) break;
+        if (pos >= heldAt && pos - heldAt + 4 <= held.size()) {
+            std::memcpy(h, held.data() + (pos - heldAt), 4);
+        } else {
+            if (!CopyAt(file, size_t(pos), 4, h)) break;
+            held = file.Around(size_t(pos));
+            heldAt = pos;
+        }
         // Frames of one stream mostly repeat the previous header's size bytes.
         if (h[0] != 0xFF || h[1] != last[0] || h[2] != last[1]) {
             const MpegFrameHeader frame = IsFrameSync(h) && SameStream(first, h) ? DecodeMpegHeader(h) : MpegFrameHeader{};
@@ -309,6 +338,7 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
         const size_t bytes = lastBytes;
         if (bytes == 0) {
             if (++resyncs > kWalkResyncs) break;
+            held = {};
             std::string window;
             const size_t n = size_t(std::min<uint64_t>(kResyncWindow, end - pos));
             if (!file.ReadAt(size_t(pos), n, window)) break;
