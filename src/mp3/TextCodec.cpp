@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace text {
 namespace {
@@ -70,8 +71,15 @@ size_t DecodeUtf8At(std::string_view s, size_t i, char32_t& cp) {
 }
 
 bool IsAscii(std::string_view s) {
-    for (unsigned char c : s) {
-        if (c >= 0x80) return false;
+    // Eight bytes at a time: tag texts are checked on every file read.
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
     }
     return true;
 }
