@@ -1,5 +1,6 @@
 #include "mp3/FileReads.h"
 
+#include <fcntl.h>
 #include <linux/io_uring.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace fileio {
@@ -182,6 +185,44 @@ Ring& ThisThread() {
     return ring;
 }
 
+// The folder OpenForReading holds open for this thread, and the folder of the file before.
+class HeldFolder {
+public:
+    ~HeldFolder() { Release(); }
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        held_.clear();
+        previous_.clear();
+    }
+    int Open(const std::string& path) {
+        constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash + 1 == path.size()) return ::open(path.c_str(), kFlags);
+        const std::string_view folder(path.data(), slash == 0 ? 1 : slash);
+        const char* name = path.c_str() + slash + 1;
+        if (fd_ >= 0 && folder == held_) return ::openat(fd_, name, kFlags);
+        if (folder == previous_) {
+            if (fd_ >= 0) ::close(fd_);
+            held_.assign(folder);
+            fd_ = ::open(held_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd_ >= 0) return ::openat(fd_, name, kFlags);
+        }
+        previous_.assign(folder);
+        return ::open(path.c_str(), kFlags);
+    }
+
+private:
+    int fd_ = -1;
+    std::string held_;      // the folder fd_ stands for
+    std::string previous_;  // the folder of the file opened before
+};
+
+HeldFolder& ThisThreadsFolder() {
+    thread_local HeldFolder folder;
+    return folder;
+}
+
 // The rest of a read that io_uring ended short or refused: what pread makes of it.
 bool Finish(int fd, char* dst, size_t n, uint64_t offset, int result) {
     if (result < 0) return PreadAll(fd, dst, n, offset);
@@ -225,7 +266,15 @@ void Close(int fd, bool later) {
     ::close(fd);
 }
 
-void FlushClose() { ThisThread().FlushClose(); }
+int OpenForReading(const std::string& path, bool inBatch) {
+    if (!inBatch) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return ThisThreadsFolder().Open(path);
+}
+
+void FlushClose() {
+    ThisThread().FlushClose();
+    ThisThreadsFolder().Release();
+}
 
 void AllowRing(bool allowed) { ThisThread().allow(allowed); }
 

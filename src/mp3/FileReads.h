@@ -9,8 +9,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace fileio {
+
+// Opens path for reading (close-on-exec, never blocking on a FIFO). Inside an analysis
+// batch (inBatch), once two files in a row come from one folder, that folder is held open
+// and the files after them in it are opened relative to it: the walk through the folder's
+// parents is then made once per folder instead of once per file. FlushClose lets it go.
+int OpenForReading(const std::string& path, bool inBatch);
 
 // Reads n1 bytes at offset1 into dst1 and n2 bytes at offset2 into dst2 (n2 may be 0).
 // True when every byte was read; a short read (the file shrank) or an error gives false.
@@ -23,7 +30,8 @@ bool PreadAll(int fd, char* dst, size_t n, uint64_t offset);
 // FlushClose, whichever comes first; at most one file per thread waits so.
 void Close(int fd, bool later);
 
-// Closes the file left waiting by Close(fd, true), if any.
+// Closes the file left waiting by Close(fd, true), if any, and the folder held by
+// OpenForReading.
 void FlushClose();
 
 // Whether this thread may use io_uring (it is used when the kernel offers it). Tests turn

@@ -739,8 +739,8 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
         safefile::ReplayJournals();
         tBatchReplayed = tBatchDepth > 0;
     }
-    // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are analysed.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // The open never blocks on a FIFO; only regular files are analysed.
+    const int fd = fileio::OpenForReading(path, tBatchDepth > 0);
     if (fd < 0) return AnalyzeResult::OpenFailed;
     struct stat st {};
     AnalyzeResult result = AnalyzeResult::OpenFailed;

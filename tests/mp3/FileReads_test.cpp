@@ -65,8 +65,9 @@ TEST_P(BothPaths, ReadTwoReadsBothEndsOrSaysItCannot) {
     fs::remove(path);
 }
 
-// The close that waits for the next file's reads: one file at most waits, and none is
-// left open once the batch is over; outside a batch a file is closed at once.
+// The close that waits for the next file's reads and the folder held for the files in
+// it: one file at most waits and one folder at most is held, and neither is left open once
+// the batch is over; outside a batch a file is closed at once.
 TEST_P(BothPaths, AnalysisLeavesNoFileOpen) {
     // Besides MP3 files, a folder and an empty file: opened, but never read.
     const std::string empty = (fs::temp_directory_path() / "filereads_empty.mp3").string();
@@ -88,7 +89,7 @@ TEST_P(BothPaths, AnalysisLeavesNoFileOpen) {
             for (const auto& f : files) {
                 CMp3Info info;
                 ASSERT_EQ(AnalyzeFile(info, f.path, TagReadLevel::Full), f.result) << f.path;
-                EXPECT_LE(OpenFiles(), before + 1) << f.path;
+                EXPECT_LE(OpenFiles(), before + 2) << f.path;
             }
         }
         EXPECT_EQ(OpenFiles(), before) << "after the batch";
@@ -102,19 +103,28 @@ TEST_P(BothPaths, AnalysisLeavesNoFileOpen) {
 INSTANTIATE_TEST_SUITE_P(FileReads, BothPaths, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Ring" : "Plain"; });
 
-// Every fixture reads the same through io_uring as through pread.
+// Every fixture reads the same in a batch (io_uring, folder held, closes waiting) as
+// alone through pread.
 TEST(FileReads, AnalysisIsTheSameEitherWay) {
+    std::vector<std::string> paths;
     for (const auto& entry : fs::directory_iterator(std::string(REDOZ_TESTDATA_DIR) + "/mp3")) {
-        if (entry.path().extension() != ".mp3") continue;
-        CMp3Info withRing, plain;
-        fileio::AllowRing(true);
-        const AnalyzeResult a = AnalyzeFile(withRing, entry.path().string(), TagReadLevel::Full);
-        fileio::AllowRing(false);
-        const AnalyzeResult b = AnalyzeFile(plain, entry.path().string(), TagReadLevel::Full);
-        fileio::AllowRing(true);
-        EXPECT_EQ(a, b) << entry.path();
-        EXPECT_TRUE(withRing == plain) << entry.path();
+        if (entry.path().extension() == ".mp3") paths.push_back(entry.path().string());
     }
+    ASSERT_GT(paths.size(), 10u);
+    std::vector<std::pair<AnalyzeResult, CMp3Info>> batched(paths.size());
+    {
+        AnalysisBatch batch;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            batched[i].first = AnalyzeFile(batched[i].second, paths[i], TagReadLevel::Full);
+        }
+    }
+    fileio::AllowRing(false);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        CMp3Info plain;
+        EXPECT_EQ(AnalyzeFile(plain, paths[i], TagReadLevel::Full), batched[i].first) << paths[i];
+        EXPECT_TRUE(plain == batched[i].second) << paths[i];
+    }
+    fileio::AllowRing(true);
 }
 
 }  // namespace
