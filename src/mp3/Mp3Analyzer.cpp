@@ -66,6 +66,8 @@ constexpr uint64_t kStartLookBytes = 4096;
 // How many times a walk looks for the stream again after a damaged frame, and how far.
 constexpr int kWalkResyncs = 8;
 constexpr size_t kResyncWindow = 4096;
+// How far a frame walk asks the source to read ahead once it runs out of held bytes.
+constexpr size_t kWalkAheadBytes = 24 * 1024;
 constexpr uint8_t kV22Compression = 0x40;  // v2.2 tag header flag: frames compressed, unreadable
 
 // A window [offset, offset + length) of another source.
@@ -110,7 +112,7 @@ class FileSource : public ByteSource {
 public:
     static constexpr size_t kPrefixBytes = 4096;
     static constexpr size_t kSuffixBytes = 256;
-    static constexpr size_t kBlockBytes = 8192;
+    static constexpr size_t kBlockBytes = 4096;
     static constexpr uint64_t kPageBytes = 4096;
     static constexpr size_t kMaxBlockBytes = 32 * 1024;
 
@@ -315,6 +317,7 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
     // taken from memory. Good until the source reads again (a resync below).
     std::string_view held;
     uint64_t heldAt = 0;
+    std::string aheadScratch;
     while (walk.frames < maxFrames) {
         if (pos + 4 > end) {
             walk.reachedEnd = true;
@@ -323,9 +326,17 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
         if (pos >= heldAt && pos - heldAt + 4 <= held.size()) {
             std::memcpy(h, held.data() + (pos - heldAt), 4);
         } else {
-            if (!CopyAt(file, size_t(pos), 4, h)) break;
             held = file.Around(size_t(pos));
             heldAt = pos;
+            if (held.size() < 4) {
+                // Nothing held here: ask for a good stretch ahead, so that a long walk costs
+                // one read per stretch.
+                const size_t ahead = size_t(std::min<uint64_t>(end - pos, kWalkAheadBytes));
+                const std::optional<std::string_view> bytes = file.Peek(size_t(pos), ahead, aheadScratch);
+                if (!bytes) break;
+                held = *bytes;
+            }
+            std::memcpy(h, held.data(), 4);
         }
         // Frames of one stream mostly repeat the previous header's size bytes.
         if (h[0] != 0xFF || h[1] != last[0] || h[2] != last[1]) {
