@@ -92,18 +92,17 @@ public:
             std::ofstream(path, std::ios::binary) << tag << frames << audio << v1;
             paths_.push_back(path);
             // The bytes the analysis reads by its design: the first 4 KiB and the last 256
-            // bytes, 8 KiB from the start of the audio's page where the tag outgrows the
-            // first read, and, for audio without an Info frame, 17 frames from the middle of
-            // the audio on, from the start of its page.
+            // bytes, the page of the audio's start (and the first KiB of audio) where the tag
+            // outgrows the first read, and, for audio without an Info frame, 17 frames from
+            // the middle of the audio on.
             const size_t audioStart = tag.size() + frames.size();
             const size_t fileSize = audioStart + audio.size() + v1.size();
             std::vector<Extent> reads = {{0, 4096}, {fileSize - 256, 256}};
-            if (audioStart + 1300 > 4096) reads.push_back({audioStart & ~size_t(4095), 8192});
-            if (i % 3 == 0) {
-                const size_t middle = audioStart + audio.size() / 2;
-                const size_t page = middle & ~size_t(4095);
-                reads.push_back({page, std::max<size_t>(8192, middle - page + 17 * 418 + 4)});
+            if (audioStart + 1300 > 4096) {
+                const size_t page = audioStart & ~size_t(4095);
+                reads.push_back({page, std::max<size_t>(4096, audioStart - page + 1027)});
             }
+            if (i % 3 == 0) reads.push_back({audioStart + audio.size() / 2, 17 * 418 + 4});
             reads_.push_back(std::move(reads));
         }
     }

@@ -103,8 +103,8 @@ private:
 // An open file; its first kPrefixBytes are read once, since the tag header, a small tag
 // and the first frame usually all lie there, and so are its last kSuffixBytes, which hold
 // the ID3v1 tag and the ends of the APEv2 and Lyrics3v2 blocks before it. Any other read
-// fetches a block from the start of its page, at least kBlockBytes and as much as the read
-// asks for (up to kMaxBlockBytes), and keeps it, so that walking frame headers four bytes
+// fetches a block, at least kBlockBytes (from the start of the page for a smaller read)
+// and as much as the read asks for (up to kMaxBlockBytes), and keeps it, so that walking frame headers four bytes
 // at a time costs one read per block rather than one per frame; a walk that knows how far
 // it will go asks for that much first. The buffers live in the object itself (it stands
 // on the stack for one file) and are filled only by the reads.
@@ -188,7 +188,9 @@ private:
         if (prefix_.Holds(offset, n)) return prefix_.View(offset, n);
         if (suffix_.Holds(offset, n)) return suffix_.View(offset, n);
         if (!block_.Holds(offset, n)) {
-            const uint64_t at = offset - offset % kPageBytes;
+            // A small read takes the whole page around it, which the next small reads most
+            // likely want too; a read of a block or more takes just what it asks for.
+            const uint64_t at = n < kBlockBytes ? offset - offset % kPageBytes : offset;
             const size_t length = std::max<size_t>(kBlockBytes, size_t(offset - at) + n);
             block_.Fill(*this, at, size_t(std::min<uint64_t>(length, size_ - at)));
             if (!block_.Holds(offset, n)) return std::nullopt;
