@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The single table of `make bench`.
 
-  table.py gbench ANALYZE.json TAGWRITE.json   rows from the Google Benchmark programs
-                                               (appended to BENCH_ROWS)
+  table.py gbench TAGWRITE.json ANALYZE.json...
+                                               rows from the Google Benchmark programs
+                                               (appended to BENCH_ROWS); one analysis
+                                               file per run, each run its own process
   table.py render ROWS OUT.md                   prints the table and writes it to OUT.md
 
 A row file holds one JSON object per line (bench/benchrows.py): a measurement, a program,
@@ -33,7 +35,7 @@ TARGETS = {
 }
 
 
-def gbench(analyze_json, tagwrite_json):
+def gbench(tagwrite_json, *analyze_jsons):
     def iterations(path):
         try:
             with open(path, encoding="utf-8") as f:
@@ -51,13 +53,14 @@ def gbench(analyze_json, tagwrite_json):
     # The analysis and its peers run side by side, round after round, in one benchmark;
     # each repetition reports every program's median CPU time per pass as a counter.
     side_by_side = []
-    try:
-        with open(analyze_json, encoding="utf-8") as f:
-            side_by_side = [b for b in json.load(f).get("benchmarks", [])
-                            if b.get("run_name", "").startswith("BM_SideBySide")
-                            and b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred")]
-    except (OSError, ValueError):
-        pass
+    for analyze_json in analyze_jsons:
+        try:
+            with open(analyze_json, encoding="utf-8") as f:
+                side_by_side += [b for b in json.load(f).get("benchmarks", [])
+                                 if b.get("run_name", "").startswith("BM_SideBySide")
+                                 and b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred")]
+        except (OSError, ValueError):
+            pass
     m = "analysis of 999 files (CPU time)"
     for counter, program, ours in [("ours", "redoz3uduruv", True),
                                    ("taglib", "TagLib", False),
@@ -136,8 +139,8 @@ def render(rows_path, out_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 4 and sys.argv[1] == "gbench":
-        gbench(sys.argv[2], sys.argv[3])
+    if len(sys.argv) >= 4 and sys.argv[1] == "gbench":
+        gbench(sys.argv[2], *sys.argv[3:])
     elif len(sys.argv) == 4 and sys.argv[1] == "render":
         render(sys.argv[2], sys.argv[3])
     else:

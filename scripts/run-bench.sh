@@ -24,11 +24,17 @@ step "hand-off (ours, audacious -e, /bin/true)" bash "$ROOT/scripts/bench-handof
 step "engines against gst-launch-1.0 and mpg123" bash "$ROOT/scripts/bench-engines.sh" "$BUILD"
 json="$BUILD/bench-json"
 mkdir -p "$json"
-step "analysis of 999 files (ours, TagLib, floor)" "$BUILD/bench/analyze_bench" \
-  --benchmark_repetitions="$BENCH_RUNS" --benchmark_format=json --benchmark_out="$json/analyze.json"
+# Each run of the analysis benchmark in a process of its own: every process writes its own
+# 999 files, so that where they happen to lie in memory weighs on the figures no more than
+# on one run in BENCH_RUNS.
+rm -f "$json"/analyze-*.json
+for run in $(seq "$BENCH_RUNS"); do
+  step "analysis of 999 files (ours, TagLib, floor), run $run" "$BUILD/bench/analyze_bench" \
+    --benchmark_format=json --benchmark_out="$json/analyze-$run.json"
+done
 step "one-field edit of a 20 MB file (ours, mutagen)" "$BUILD/bench/tagwrite_bench" --benchmark_filter=Title \
   --benchmark_repetitions="$BENCH_RUNS" --benchmark_format=json --benchmark_out="$json/tagwrite.json"
-/usr/bin/python3 "$ROOT/bench/table.py" gbench "$json/analyze.json" "$json/tagwrite.json" >>"$LOG"
+/usr/bin/python3 "$ROOT/bench/table.py" gbench "$json/tagwrite.json" "$json"/analyze-*.json >>"$LOG"
 if command -v mid3iconv >/dev/null; then
   step "convert of 999 files (ours, mid3iconv)" bash "$ROOT/bench/convert_bench.sh" "$BUILD"
 else
