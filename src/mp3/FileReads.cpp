@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <initializer_list>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
