@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../playback/EngineTestMedia.h"
+#include "platform/media/GstSupport.h"
 #include "platform/media/WavWriter.h"
 
 using namespace enginetest;
@@ -30,6 +31,44 @@ TEST(AudioOutput, ParsesTheVariable) {
     }
     setenv("REDOZ3UDURUV_AUDIO", "bogus", 1);
     EXPECT_EQ(media::AudioOutputFromEnvironment().kind, AudioOutputKind::Default);
+}
+
+// Every sink of every output, the real one autoaudiosink picks when it starts included,
+// plays without holding on to the last buffer it rendered.
+TEST(AudioOutput, SinksKeepNoLastBuffer) {
+    ASSERT_TRUE(media::GstStackReady());
+    const std::string wavPath = UseWavOutput("last-buffer");
+    const std::string wav = getenv("REDOZ3UDURUV_AUDIO");
+    for (const std::string& value : {std::string("null"), wav, std::string("default")}) {
+        setenv("REDOZ3UDURUV_AUDIO", value.c_str(), 1);
+        GstElement* output = GST_ELEMENT(gst_object_ref_sink(media::MakeAudioOutputBin()));
+        ASSERT_NE(output, nullptr) << value;
+        ASSERT_NE(gst_element_set_state(output, GST_STATE_READY), GST_STATE_CHANGE_FAILURE) << value;
+        std::vector<GstElement*> elements{output};
+        if (GST_IS_BIN(output)) {
+            GstIterator* it = gst_bin_iterate_recurse(GST_BIN(output));
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+                elements.push_back(GST_ELEMENT(g_value_get_object(&item)));  // the bin holds them
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(it);
+        }
+        int sinks = 0;
+        for (GstElement* e : elements) {
+            if (!g_object_class_find_property(G_OBJECT_GET_CLASS(e), "enable-last-sample")) continue;
+            ++sinks;
+            gboolean keeps = TRUE;
+            g_object_get(e, "enable-last-sample", &keeps, nullptr);
+            EXPECT_FALSE(keeps) << value << ": " << GST_ELEMENT_NAME(e);
+        }
+        EXPECT_GT(sinks, 0) << value;
+        gst_element_set_state(output, GST_STATE_NULL);
+        gst_object_unref(output);
+    }
+    UseNullOutput();
+    fs::remove(wavPath);
 }
 
 TEST(WavWriter, StartsAfreshThenAppendsAcrossCloses) {

@@ -49,6 +49,16 @@ GstFlowReturn OnNewSample(GstAppSink* sink, gpointer user) {
 
 void DeleteWriterRef(gpointer user) { delete static_cast<std::shared_ptr<WavWriter>*>(user); }
 
+// A sink keeps the last buffer it rendered ("last-sample") unless told otherwise: one more
+// reference, lock and release per buffer, for a property nothing of ours reads.
+void DropLastSample(GstElement* element) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "enable-last-sample"))
+        g_object_set(element, "enable-last-sample", FALSE, nullptr);
+}
+
+// autoaudiosink makes its real sink only when it starts (NULL → READY).
+void OnOutputElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) { DropLastSample(element); }
+
 GstElement* MakeWavSinkBin(const std::string& path) {
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
@@ -67,6 +77,7 @@ GstElement* MakeWavSinkBin(const std::string& path) {
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     g_object_set(sink, "sync", FALSE, "max-buffers", 8u, "drop", FALSE, nullptr);
+    DropLastSample(sink);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = OnNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks,
@@ -122,13 +133,19 @@ GstElement* MakeAudioOutputBin() {
     switch (choice.kind) {
     case AudioOutputKind::Null: {
         GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-        if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+        if (sink) {
+            g_object_set(sink, "sync", TRUE, nullptr);
+            DropLastSample(sink);
+        }
         return sink;
     }
     case AudioOutputKind::Wav: return MakeWavSinkBin(choice.wavPath);
     case AudioOutputKind::Default: break;
     }
-    return gst_element_factory_make("autoaudiosink", nullptr);
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (sink && GST_IS_BIN(sink))
+        g_signal_connect(sink, "deep-element-added", G_CALLBACK(OnOutputElementAdded), nullptr);
+    return sink;
 }
 
 std::string FileUriForPath(const std::string& path) {
