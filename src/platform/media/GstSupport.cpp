@@ -148,6 +148,42 @@ GstElement* MakeAudioOutputBin() {
     return sink;
 }
 
+GstElement* OnlySinkOf(GstElement* output) {
+    if (!output) return nullptr;
+    const auto isSink = [](GstElement* e) {
+        return !GST_IS_BIN(e) && GST_OBJECT_FLAG_IS_SET(e, GST_ELEMENT_FLAG_SINK);
+    };
+    if (!GST_IS_BIN(output)) return isSink(output) ? GST_ELEMENT(gst_object_ref(output)) : nullptr;
+    GstElement* found = nullptr;
+    int count = 0;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(output));
+    GValue item = G_VALUE_INIT;
+    for (bool done = false; !done;) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK: {
+            auto* e = GST_ELEMENT(g_value_get_object(&item));
+            if (isSink(e) && ++count == 1) found = GST_ELEMENT(gst_object_ref(e));
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            count = 0;
+            if (found) gst_object_unref(found);
+            found = nullptr;
+            break;
+        default: done = true; break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    if (count != 1 && found) {
+        gst_object_unref(found);
+        found = nullptr;
+    }
+    return found;
+}
+
 std::string FileUriForPath(const std::string& path) {
     gchar* absolute = g_path_is_absolute(path.c_str()) ? g_strdup(path.c_str())
                                                        : g_canonicalize_filename(path.c_str(), nullptr);
@@ -181,10 +217,13 @@ constexpr GstClockTime kStateTimeout = 10 * GST_SECOND;
 }
 
 PipelineDriver::PipelineDriver(GstElement* pipeline)
-    : pipeline_(GST_ELEMENT(gst_object_ref_sink(pipeline))), bus_(gst_element_get_bus(pipeline_)) {}
+    : pipeline_(GST_ELEMENT(gst_object_ref_sink(pipeline))),
+      positionSource_(GST_ELEMENT(gst_object_ref(pipeline_))),
+      bus_(gst_element_get_bus(pipeline_)) {}
 
 PipelineDriver::~PipelineDriver() {
     gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_object_unref(positionSource_);
     gst_object_unref(bus_);
     gst_object_unref(pipeline_);
 }
@@ -232,9 +271,15 @@ bool PipelineDriver::SeekMs(uint64_t positionMs) {
     return WaitForState(GST_STATE_PAUSED);
 }
 
+void PipelineDriver::AskPositionOf(GstElement* sink) {
+    if (!sink) return;
+    gst_object_unref(positionSource_);
+    positionSource_ = GST_ELEMENT(gst_object_ref(sink));
+}
+
 bool PipelineDriver::QueryPositionMs(uint64_t& positionMs) {
     gint64 position = 0;
-    if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) || position < 0) return false;
+    if (!gst_element_query_position(positionSource_, GST_FORMAT_TIME, &position) || position < 0) return false;
     positionMs = static_cast<uint64_t>(position / GST_MSECOND);
     return true;
 }
