@@ -1,5 +1,7 @@
 // AnalyzeFile at level Basic over 999 files in the page cache, beside the floor measured
-// in the same run: open each file, read its first 4 KiB and its last 128 bytes, close it.
+// in the same rounds: open each file, read its first 4 KiB and its last 128 bytes, close it.
+// All programs take turns within one benchmark (BM_SideBySide), so that a busy moment of a
+// shared machine weighs on each of them alike.
 // Each file carries an ID3v2.3 tag with the frames the song list shows (some with a small
 // picture), about ten seconds of real MPEG audio built from the test fixtures, and an ID3v1
 // tag. Two files in three start with a LAME "Info" frame (192 kbit/s), as most encoders
@@ -13,7 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,14 +91,19 @@ public:
             const std::string& audio = i % 3 == 0 ? plain : withInfo;
             std::ofstream(path, std::ios::binary) << tag << frames << audio << v1;
             paths_.push_back(path);
-            // The reads the analysis makes by its design: the first 8 KiB and the last 256
-            // bytes, 8 KiB more where the tag outgrows the first read, and 8 KiB in the
-            // middle of audio without an Info frame.
+            // The bytes the analysis reads by its design: the first 4 KiB and the last 256
+            // bytes, 8 KiB from the start of the audio's page where the tag outgrows the
+            // first read, and, for audio without an Info frame, 17 frames from the middle of
+            // the audio on, from the start of its page.
             const size_t audioStart = tag.size() + frames.size();
             const size_t fileSize = audioStart + audio.size() + v1.size();
-            std::vector<Extent> reads = {{0, 8192}, {fileSize - 256, 256}};
-            if (audioStart + 4096 > 8192) reads.push_back({audioStart, 8192});
-            if (i % 3 == 0) reads.push_back({audioStart + audio.size() / 2, 8192});
+            std::vector<Extent> reads = {{0, 4096}, {fileSize - 256, 256}};
+            if (audioStart + 1300 > 4096) reads.push_back({audioStart & ~size_t(4095), 8192});
+            if (i % 3 == 0) {
+                const size_t middle = audioStart + audio.size() / 2;
+                const size_t page = middle & ~size_t(4095);
+                reads.push_back({page, std::max<size_t>(8192, middle - page + 17 * 418 + 4)});
+            }
             reads_.push_back(std::move(reads));
         }
     }
@@ -116,79 +125,110 @@ const Library& Files() {
     return library;
 }
 
-void BM_AnalyzeFileBasic(benchmark::State& state) {
-    const auto& paths = Files().paths();
-    for (auto _ : state) {
-        // As the song list reads a folder: one batch, one look at the undo journals.
-        AnalysisBatch batch;
-        for (const auto& p : paths) {
-            CMp3Info info;
-            if (AnalyzeFile(info, p, TagReadLevel::Basic) != AnalyzeResult::Ok) state.SkipWithError("analysis failed");
-            benchmark::DoNotOptimize(info);
-        }
+// One pass of each program over the 999 files; false when a file could not be read.
+bool AnalyzeAll() {
+    // As the song list reads a folder: one batch, one look at the undo journals.
+    AnalysisBatch batch;
+    bool ok = true;
+    for (const auto& p : Files().paths()) {
+        CMp3Info info;
+        ok = AnalyzeFile(info, p, TagReadLevel::Basic) == AnalyzeResult::Ok && ok;
+        benchmark::DoNotOptimize(info);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+    return ok;
 }
 
-void BM_FloorOpenRead4KiBAndTail(benchmark::State& state) {
-    const auto& paths = Files().paths();
+bool FloorOpenRead4KiBAndTail() {
     char head[4096], tail[128];
-    for (auto _ : state) {
-        for (const auto& p : paths) {
-            const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-            benchmark::DoNotOptimize(read(fd, head, sizeof head));
-            const off_t end = lseek(fd, 0, SEEK_END);
-            benchmark::DoNotOptimize(pread(fd, tail, sizeof tail, end - off_t(sizeof tail)));
-            close(fd);
-        }
+    for (const auto& p : Files().paths()) {
+        const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(read(fd, head, sizeof head));
+        const off_t end = lseek(fd, 0, SEEK_END);
+        benchmark::DoNotOptimize(pread(fd, tail, sizeof tail, end - off_t(sizeof tail)));
+        close(fd);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+    return true;
 }
 
-// The same files opened and read where the analysis reads them, nothing decoded: what
-// remains between this and the analysis is the analysis's own work.
-void BM_FloorSameReadsAsAnalysis(benchmark::State& state) {
+// The same files opened and read where the analysis reads them, nothing decoded, one
+// plain system call per read (the analysis puts its first two reads and the close into
+// one io_uring call where it can).
+bool FloorSameReadsAsAnalysis() {
     const auto& paths = Files().paths();
     const auto& reads = Files().reads();
-    static char buffer[8192];
-    for (auto _ : state) {
-        for (size_t i = 0; i < paths.size(); ++i) {
-            const int fd = open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st;
-            benchmark::DoNotOptimize(fstat(fd, &st));
-            for (const auto& e : reads[i]) benchmark::DoNotOptimize(pread(fd, buffer, e.length, off_t(e.offset)));
-            close(fd);
-        }
+    static char buffer[32768];
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const int fd = open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        benchmark::DoNotOptimize(fstat(fd, &st));
+        for (const auto& e : reads[i]) benchmark::DoNotOptimize(pread(fd, buffer, e.length, off_t(e.offset)));
+        close(fd);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+    return true;
 }
 
 #ifdef REDOZ_HAVE_TAGLIB
-void BM_TagLibReadTagsAndProperties(benchmark::State& state) {
-    const auto& paths = Files().paths();
-    for (auto _ : state) {
-        for (const auto& p : paths) {
-            TagLib::MPEG::File file(p.c_str(), true, TagLib::AudioProperties::Fast);
-            if (!file.isValid() || !file.tag()) state.SkipWithError("TagLib cannot read a file");
-            const TagLib::Tag* tag = file.tag();
-            benchmark::DoNotOptimize(tag->title().to8Bit(true));
-            benchmark::DoNotOptimize(tag->artist().to8Bit(true));
-            benchmark::DoNotOptimize(tag->album().to8Bit(true));
-            benchmark::DoNotOptimize(tag->comment().to8Bit(true));
-            benchmark::DoNotOptimize(tag->year() + tag->track());
-            if (file.audioProperties()) benchmark::DoNotOptimize(file.audioProperties()->lengthInMilliseconds());
+bool TagLibReadTagsAndProperties() {
+    bool ok = true;
+    for (const auto& p : Files().paths()) {
+        TagLib::MPEG::File file(p.c_str(), true, TagLib::AudioProperties::Fast);
+        if (!file.isValid() || !file.tag()) {
+            ok = false;
+            continue;
         }
+        const TagLib::Tag* tag = file.tag();
+        benchmark::DoNotOptimize(tag->title().to8Bit(true));
+        benchmark::DoNotOptimize(tag->artist().to8Bit(true));
+        benchmark::DoNotOptimize(tag->album().to8Bit(true));
+        benchmark::DoNotOptimize(tag->comment().to8Bit(true));
+        benchmark::DoNotOptimize(tag->year() + tag->track());
+        if (file.audioProperties()) benchmark::DoNotOptimize(file.audioProperties()->lengthInMilliseconds());
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(paths.size()));
+    return ok;
 }
 #endif
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The programs side by side: each round runs every one of them over all 999 files, one
+// after the other, so that a busy moment of the shared machine falls on all of them
+// alike rather than on whichever ran then. Each counter is one program's median CPU time
+// per pass over the rounds of the repetition, in ms.
+void BM_SideBySide(benchmark::State& state) {
+    struct Program {
+        const char* counter;
+        bool (*run)();
+    };
+    const std::vector<Program> programs = {
+        {"floor", FloorOpenRead4KiBAndTail},
+        {"same_reads", FloorSameReadsAsAnalysis},
+        {"ours", AnalyzeAll},
+#ifdef REDOZ_HAVE_TAGLIB
+        {"taglib", TagLibReadTagsAndProperties},
+#endif
+    };
+    constexpr int kRounds = 9;
+    for (auto _ : state) {
+        std::vector<std::vector<double>> times(programs.size());
+        for (int round = 0; round < kRounds; ++round) {
+            for (size_t k = 0; k < programs.size(); ++k) {
+                const double start = ThreadCpuMs();
+                if (!programs[k].run()) state.SkipWithError(programs[k].counter);
+                times[k].push_back(ThreadCpuMs() - start);
+            }
+        }
+        for (size_t k = 0; k < programs.size(); ++k) {
+            std::sort(times[k].begin(), times[k].end());
+            state.counters[programs[k].counter] = times[k][times[k].size() / 2];
+        }
+    }
+}
 
 }  // namespace
 
-BENCHMARK(BM_FloorOpenRead4KiBAndTail)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorSameReadsAsAnalysis)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalyzeFileBasic)->Unit(benchmark::kMillisecond);
-#ifdef REDOZ_HAVE_TAGLIB
-BENCHMARK(BM_TagLibReadTagsAndProperties)->Unit(benchmark::kMillisecond);
-#endif
+BENCHMARK(BM_SideBySide)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -48,13 +48,22 @@ def gbench(analyze_json, tagwrite_json):
             out.setdefault(b["run_name"], []).append((b["real_time"] * scale, b["cpu_time"] * scale))
         return out
 
-    a = iterations(analyze_json)
+    # The analysis and its peers run side by side, round after round, in one benchmark;
+    # each repetition reports every program's median CPU time per pass as a counter.
+    side_by_side = []
+    try:
+        with open(analyze_json, encoding="utf-8") as f:
+            side_by_side = [b for b in json.load(f).get("benchmarks", [])
+                            if b.get("run_name", "").startswith("BM_SideBySide")
+                            and b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred")]
+    except (OSError, ValueError):
+        pass
     m = "analysis of 999 files (CPU time)"
-    for name, program, ours in [("BM_AnalyzeFileBasic", "redoz3uduruv", True),
-                                ("BM_TagLibReadTagsAndProperties", "TagLib", False),
-                                ("BM_FloorOpenRead4KiBAndTail", "open-and-read floor", False),
-                                ("BM_FloorSameReadsAsAnalysis", "open and read where the analysis reads", False)]:
-        values = [cpu for _, cpu in a.get(name, [])]
+    for counter, program, ours in [("ours", "redoz3uduruv", True),
+                                   ("taglib", "TagLib", False),
+                                   ("floor", "open-and-read floor", False),
+                                   ("same_reads", "open and read where the analysis reads", False)]:
+        values = [b[counter] for b in side_by_side if counter in b]
         emit(m, program, values, "ms", ours=ours, note="" if values else "not built (no libtag)")
 
     t = iterations(tagwrite_json)

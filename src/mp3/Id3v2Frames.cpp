@@ -23,8 +23,10 @@ bool LandsOnBoundary(const ByteSource& body, uint64_t next) {
     if (next > body.size()) return false;
     const size_t left = body.size() - size_t(next);
     if (left == 0) return true;
-    std::string probe;
-    if (!body.ReadAt(size_t(next), std::min<size_t>(kHeaderSize, left), probe)) return false;
+    std::string scratch;
+    const std::optional<std::string_view> peeked = body.Peek(size_t(next), std::min<size_t>(kHeaderSize, left), scratch);
+    if (!peeked) return false;
+    const std::string_view probe = *peeked;
     if (probe[0] == 0) return AllZero(probe.substr(0, std::min<size_t>(4, probe.size())));
     if (probe.size() < kHeaderSize || !IsFrameId(probe)) return false;
     const unsigned char* size = Bytes(probe) + 4;
@@ -44,9 +46,9 @@ size_t FindTerminator(std::string_view data, bool utf16) {
     return std::string_view::npos;
 }
 
-std::string UpToTerminator(std::string_view data, bool utf16) {
+std::string_view UpToTerminator(std::string_view data, bool utf16) {
     const size_t end = FindTerminator(data, utf16);
-    return std::string(end == std::string_view::npos ? data : data.substr(0, end));
+    return end == std::string_view::npos ? data : data.substr(0, end);
 }
 
 // UTF-16 string with an optional byte-order mark; without one it is read in
@@ -73,8 +75,8 @@ std::string DecodeString(std::string_view data, uint8_t encoding, text::LegacyTe
         case 0:
             return text::DecodeLegacy(UpToTerminator(data, false), legacy);
         case 3: {
-            std::string s = UpToTerminator(data, false);
-            if (text::IsValidUtf8(s)) return s;
+            const std::string_view s = UpToTerminator(data, false);
+            if (text::IsValidUtf8(s)) return std::string(s);
             return text::Utf16ToUtf8(text::Utf8ToUtf16(s, false), false);  // replaces bad bytes
         }
         case 2:
@@ -95,20 +97,20 @@ bool LooksLikeUtf16(std::string_view url) {
 
 // The values of a text body (after the encoding byte), each up to its terminator. A final
 // empty value — what a trailing terminator leaves — is not a value.
-std::vector<std::string_view> SplitValues(std::string_view data, bool utf16) {
-    std::vector<std::string_view> values;
+template <typename Visit>
+void ForEachValue(std::string_view data, bool utf16, Visit&& visit) {
+    bool any = false;
     while (!data.empty()) {
         const size_t end = FindTerminator(data, utf16);
         if (end == std::string_view::npos) {
             // A UTF-16 text that ends in a single zero byte (some taggers) has no more values.
-            if (!(utf16 && data.size() == 1 && data[0] == 0)) values.push_back(data);
+            if (!(utf16 && data.size() == 1 && data[0] == 0)) visit(data), any = true;
             break;
         }
-        values.push_back(data.substr(0, end));
+        visit(data.substr(0, end)), any = true;
         data.remove_prefix(end + (utf16 ? 2 : 1));
     }
-    if (values.empty()) values.push_back(std::string_view());
-    return values;
+    if (!any) visit(std::string_view());
 }
 
 // Splits a Comment or Url body (after the encoding byte) into its description and what
@@ -189,16 +191,20 @@ uint32_t FrameSize(const ByteSource& body, uint8_t version, size_t headerOffset,
 
 void WalkFrames(const ByteSource& body, const TagHeader& header,
                 const std::function<bool(const FrameRef&)>& visit) {
-    std::string bytes;
-    body.ReadAt(0, std::min<size_t>(kHeaderSize, body.size()), bytes);
-    size_t pos = ExtendedHeaderLength(header, bytes);
+    std::string scratch;
+    const std::optional<std::string_view> start = body.Peek(0, std::min<size_t>(kHeaderSize, body.size()), scratch);
+    size_t pos = ExtendedHeaderLength(header, start.value_or(std::string_view()));
+    FrameRef ref;
     while (pos <= body.size() && body.size() - pos >= kHeaderSize) {
-        if (!body.ReadAt(pos, kHeaderSize, bytes)) return;
-        const unsigned char* h = Bytes(bytes);
-        if (h[0] == 0 || AllZero(std::string_view(bytes).substr(4, 4))) return;  // padding
-        if (!IsFrameId(bytes)) return;
-        FrameRef ref;
-        ref.header.id.assign(bytes, 0, 4);
+        // A copy of the header: FrameSize may read elsewhere in the body.
+        const std::optional<std::string_view> peeked = body.Peek(pos, kHeaderSize, scratch);
+        if (!peeked) return;
+        char bytes[kHeaderSize];
+        peeked->copy(bytes, kHeaderSize);
+        const unsigned char* h = reinterpret_cast<const unsigned char*>(bytes);
+        if (h[0] == 0 || AllZero(std::string_view(bytes + 4, 4))) return;  // padding
+        if (!IsFrameId(std::string_view(bytes, 4))) return;
+        ref.header.id.assign(bytes, 4);
         ref.header.size = FrameSize(body, header.version, pos, h + 4);
         ref.header.status = h[8];
         ref.header.format = h[9];
@@ -244,6 +250,15 @@ size_t StoredLength(std::string_view stored, size_t declaredSize) {
 
 std::optional<std::string> FramePayload(const TagHeader& header, const FrameHeader& frame,
                                         std::string_view stored) {
+    std::string unsynced;
+    const std::optional<std::string_view> payload = FramePayloadView(header, frame, stored, unsynced);
+    if (!payload) return std::nullopt;
+    if (payload->data() == unsynced.data()) return unsynced;
+    return std::string(*payload);
+}
+
+std::optional<std::string_view> FramePayloadView(const TagHeader& header, const FrameHeader& frame,
+                                                 std::string_view stored, std::string& unsynced) {
     size_t skip = 0;
     bool unsync = false;
     if (header.version >= 4) {
@@ -255,9 +270,11 @@ std::optional<std::string> FramePayload(const TagHeader& header, const FrameHead
         if (frame.format & 0xC0) return std::nullopt;  // compressed or encrypted
         if (frame.format & 0x20) skip += 1;            // group identifier
     }
-    if (skip > stored.size()) return std::string();
+    if (skip > stored.size()) return std::string_view();
     stored.remove_prefix(skip);
-    return unsync ? UndoUnsync(stored) : std::string(stored);
+    if (!unsync) return stored;
+    unsynced = UndoUnsync(stored);
+    return std::string_view(unsynced);
 }
 
 bool HasUnsupportedFlags(const TagHeader& header, const FrameHeader& frame) {
@@ -280,12 +297,16 @@ std::string ReadFrameText(std::string_view payload, FrameKind kind, uint8_t* enc
     std::string_view data = payload.substr(1);
     if (kind == FrameKind::Text) {
         std::string joined;
-        for (std::string_view value : SplitValues(data, IsUtf16Encoding(encoding))) {
+        ForEachValue(data, IsUtf16Encoding(encoding), [&](std::string_view value) {
             std::string decoded = DecodeString(value, encoding, legacy);
-            if (decoded.empty()) continue;
-            if (!joined.empty()) joined += kValueSeparator;
+            if (decoded.empty()) return;
+            if (joined.empty()) {
+                joined = std::move(decoded);
+                return;
+            }
+            joined += kValueSeparator;
             joined += decoded;
-        }
+        });
         return joined;
     }
     std::string_view description, rest;
@@ -309,7 +330,7 @@ void CollectLegacyStrings(std::string_view payload, FrameKind kind, std::vector<
     if (payload.size() <= 1 || payload[0] != 0) return;
     std::string_view data = payload.substr(1);
     if (kind == FrameKind::Text) {
-        for (std::string_view value : SplitValues(data, false)) out.push_back(value);
+        ForEachValue(data, false, [&out](std::string_view value) { out.push_back(value); });
         return;
     }
     std::string_view description, rest;

@@ -84,6 +84,19 @@ public:
     virtual size_t size() const = 0;
     // Reads n bytes at offset into out; false when they are not all available.
     virtual bool ReadAt(size_t offset, size_t n, std::string& out) const = 0;
+    // The n bytes at offset, without a copy where the source holds them in memory, else read
+    // into scratch; nullopt when they are not all available. The view is good until the next
+    // call on the source or the next change of scratch.
+    virtual std::optional<std::string_view> Peek(size_t offset, size_t n, std::string& scratch) const {
+        if (!ReadAt(offset, n, scratch)) return std::nullopt;
+        return std::string_view(scratch);
+    }
+    // The n bytes at offset when the source keeps them in memory for as long as it lives;
+    // nullopt otherwise (nothing is read).
+    virtual std::optional<std::string_view> Held(size_t /*offset*/, size_t /*n*/) const { return std::nullopt; }
+    // The bytes from offset on that the source has in memory now (empty when none), without
+    // reading; good until the next call on the source.
+    virtual std::string_view Around(size_t /*offset*/) const { return {}; }
 };
 
 class MemorySource : public ByteSource {
@@ -91,6 +104,14 @@ public:
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
     size_t size() const override { return bytes_.size(); }
     bool ReadAt(size_t offset, size_t n, std::string& out) const override;
+    std::optional<std::string_view> Peek(size_t offset, size_t n, std::string&) const override { return Held(offset, n); }
+    std::optional<std::string_view> Held(size_t offset, size_t n) const override {
+        if (offset > bytes_.size() || n > bytes_.size() - offset) return std::nullopt;
+        return bytes_.substr(offset, n);
+    }
+    std::string_view Around(size_t offset) const override {
+        return offset < bytes_.size() ? bytes_.substr(offset) : std::string_view();
+    }
 
 private:
     std::string_view bytes_;
@@ -137,6 +158,10 @@ size_t StoredLength(std::string_view stored, size_t declaredSize);
 // nullopt for compressed or encrypted frames, whose text cannot be read.
 std::optional<std::string> FramePayload(const TagHeader& header, const FrameHeader& frame,
                                         std::string_view stored);
+// The same without a copy where nothing is undone: a view into stored, or into unsynced
+// when unsynchronisation was undone.
+std::optional<std::string_view> FramePayloadView(const TagHeader& header, const FrameHeader& frame,
+                                                 std::string_view stored, std::string& unsynced);
 
 // True when the frame's flags are ones the editor cannot preserve: tag alter preservation
 // or read-only status, or any format flag (the v2.4 per-frame unsynchronisation flag is

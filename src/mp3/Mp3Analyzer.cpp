@@ -9,11 +9,13 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "mp3/FileReads.h"
 #include "mp3/SafeFile.h"
 #include "mp3/TagFields.h"
 #include "mp3/TextCodec.h"
@@ -56,8 +58,11 @@ constexpr uint32_t kApeHasHeader = 0x80000000u;
 constexpr size_t kLyrics3EndBytes = 6 + 9;
 
 // Frames walked at the start and in the middle of a stream without a VBR header before
-// it is taken for CBR.
+// it is taken for CBR. The look at the start walks only frames whose headers lie in the
+// file's first kStartLookBytes, which the first read of a file already holds; the look
+// in the middle is the one that decides for a stream that starts with silence.
 constexpr size_t kCbrProbeFrames = 16;
+constexpr uint64_t kStartLookBytes = 4096;
 // How many times a walk looks for the stream again after a damaged frame, and how far.
 constexpr int kWalkResyncs = 8;
 constexpr size_t kResyncWindow = 4096;
@@ -70,11 +75,25 @@ public:
         : base_(base), offset_(offset), length_(length) {}
     size_t size() const override { return length_; }
     bool ReadAt(size_t offset, size_t n, std::string& out) const override {
-        if (offset > length_ || n > length_ - offset) return false;
-        return base_.ReadAt(offset_ + offset, n, out);
+        return Inside(offset, n) && base_.ReadAt(offset_ + offset, n, out);
+    }
+    std::optional<std::string_view> Peek(size_t offset, size_t n, std::string& scratch) const override {
+        if (!Inside(offset, n)) return std::nullopt;
+        return base_.Peek(offset_ + offset, n, scratch);
+    }
+    std::optional<std::string_view> Held(size_t offset, size_t n) const override {
+        if (!Inside(offset, n)) return std::nullopt;
+        return base_.Held(offset_ + offset, n);
+    }
+    std::string_view Around(size_t offset) const override {
+        if (offset > length_) return {};
+        const std::string_view held = base_.Around(offset_ + offset);
+        return held.substr(0, std::min(held.size(), length_ - offset));
     }
 
 private:
+    bool Inside(size_t offset, size_t n) const { return offset <= length_ && n <= length_ - offset; }
+
     const ByteSource& base_;
     size_t offset_, length_;
 };
@@ -82,79 +101,131 @@ private:
 // An open file; its first kPrefixBytes are read once, since the tag header, a small tag
 // and the first frame usually all lie there, and so are its last kSuffixBytes, which hold
 // the ID3v1 tag and the ends of the APEv2 and Lyrics3v2 blocks before it. Any other read
-// fetches at least kBlockBytes and keeps them, so that walking frame headers four bytes at
-// a time costs one read per block rather than one per frame. The buffers are left
-// uninitialised: the reads fill them.
+// fetches a block from the start of its page, at least kBlockBytes and as much as the read
+// asks for (up to kMaxBlockBytes), and keeps it, so that walking frame headers four bytes
+// at a time costs one read per block rather than one per frame; a walk that knows how far
+// it will go asks for that much first. The buffers live in the object itself (it stands
+// on the stack for one file) and are filled only by the reads.
 class FileSource : public ByteSource {
 public:
-    static constexpr size_t kPrefixBytes = 8192;
+    static constexpr size_t kPrefixBytes = 4096;
     static constexpr size_t kSuffixBytes = 256;
     static constexpr size_t kBlockBytes = 8192;
+    static constexpr uint64_t kPageBytes = 4096;
+    static constexpr size_t kMaxBlockBytes = 32 * 1024;
 
     FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {
-        prefix_ = Fill(0, size_t(std::min<uint64_t>(size, kPrefixBytes)));
-        const size_t suffixBytes = size_t(std::min<uint64_t>(size - prefix_.size, kSuffixBytes));
-        suffix_ = Fill(size - suffixBytes, suffixBytes);
+        // Both ends in one go: see fileio::ReadTwo.
+        const size_t prefixBytes = size_t(std::min<uint64_t>(size, kPrefixBytes));
+        const size_t suffixBytes = size_t(std::min<uint64_t>(size - prefixBytes, kSuffixBytes));
+        prefix_.start = 0;
+        suffix_.start = size - suffixBytes;
+        if (fileio::ReadTwo(fd, prefix_.bytes, prefixBytes, 0, suffix_.bytes, suffixBytes, suffix_.start)) {
+            prefix_.size = prefixBytes;
+            suffix_.size = suffixBytes;
+        } else {
+            prefix_.Fill(*this, 0, prefixBytes);
+            suffix_.Fill(*this, suffix_.start, suffixBytes);
+        }
     }
     size_t size() const override { return size_t(size_); }
     bool ReadAt(size_t offset, size_t n, std::string& out) const override {
         if (offset > size_ || n > size_ - offset) return false;
-        for (const Extent* e : std::array<const Extent*, 3>{&prefix_, &suffix_, &block_}) {
-            if (e->Holds(offset, n)) {
-                out.assign(e->bytes.get() + (offset - e->start), n);
-                return true;
-            }
-        }
-        if (n > kBlockBytes) {
+        if (n > kMaxBlockBytes - kPageBytes) {
             out.resize(n);
             return PreadAll(offset, out.data(), n);
         }
-        block_ = Fill(offset, size_t(std::min<uint64_t>(kBlockBytes, size_ - offset)));
-        if (!block_.Holds(offset, n)) return false;
-        out.assign(block_.bytes.get(), n);
+        const std::optional<std::string_view> bytes = Bytes(offset, n);
+        if (!bytes) return false;
+        out.assign(*bytes);
         return true;
+    }
+    std::optional<std::string_view> Peek(size_t offset, size_t n, std::string& scratch) const override {
+        if (offset > size_ || n > size_ - offset) return std::nullopt;
+        if (n > kMaxBlockBytes - kPageBytes) {
+            if (!ReadAt(offset, n, scratch)) return std::nullopt;
+            return std::string_view(scratch);
+        }
+        return Bytes(offset, n);
+    }
+    std::optional<std::string_view> Held(size_t offset, size_t n) const override {
+        if (prefix_.Holds(offset, n)) return prefix_.View(offset, n);
+        if (suffix_.Holds(offset, n)) return suffix_.View(offset, n);
+        return std::nullopt;
+    }
+    std::string_view Around(size_t offset) const override {
+        for (const std::string_view held : {prefix_.From(offset), suffix_.From(offset), block_.From(offset)}) {
+            if (!held.empty()) return held;
+        }
+        return {};
     }
 
 private:
+    template <size_t Capacity>
     struct Extent {
         uint64_t start = 0;
         size_t size = 0;
-        std::unique_ptr<char[]> bytes;
+        char bytes[Capacity];
         bool Holds(uint64_t offset, size_t n) const { return offset >= start && offset + n <= start + size; }
+        std::string_view View(uint64_t offset, size_t n) const { return {bytes + (offset - start), n}; }
+        // What the extent holds from offset on; empty when offset lies outside it.
+        std::string_view From(uint64_t offset) const {
+            if (offset < start || offset >= start + size) return {};
+            return View(offset, size_t(start + size - offset));
+        }
+        // Reads n bytes at start; left empty when they cannot be read.
+        void Fill(const FileSource& file, uint64_t at, size_t n) {
+            start = at;
+            size = file.PreadAll(at, bytes, n) ? n : 0;
+        }
     };
 
-    // An extent of the file; empty when it cannot be read.
-    Extent Fill(uint64_t start, size_t n) const {
-        Extent e{start, n, std::make_unique_for_overwrite<char[]>(n)};
-        if (!PreadAll(start, e.bytes.get(), n)) e.size = 0;
-        return e;
+    // n bytes at offset (n at most kMaxBlockBytes less a page) from the kept extents,
+    // reading a block when none holds them.
+    std::optional<std::string_view> Bytes(uint64_t offset, size_t n) const {
+        if (prefix_.Holds(offset, n)) return prefix_.View(offset, n);
+        if (suffix_.Holds(offset, n)) return suffix_.View(offset, n);
+        if (!block_.Holds(offset, n)) {
+            const uint64_t at = offset - offset % kPageBytes;
+            const size_t length = std::max<size_t>(kBlockBytes, size_t(offset - at) + n);
+            block_.Fill(*this, at, size_t(std::min<uint64_t>(length, size_ - at)));
+            if (!block_.Holds(offset, n)) return std::nullopt;
+        }
+        return block_.View(offset, n);
     }
 
-    bool PreadAll(uint64_t offset, char* dst, size_t n) const {
-        while (n > 0) {
-            const ssize_t r = pread(fd_, dst, n, off_t(offset));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
-            dst += r, n -= size_t(r), offset += uint64_t(r);
-        }
-        return true;
-    }
+    bool PreadAll(uint64_t offset, char* dst, size_t n) const { return fileio::PreadAll(fd_, dst, n, offset); }
 
     int fd_;
     uint64_t size_;
-    Extent prefix_;
-    Extent suffix_;
-    mutable Extent block_;
+    Extent<kPrefixBytes> prefix_;
+    Extent<kSuffixBytes> suffix_;
+    mutable Extent<kMaxBlockBytes> block_;
 };
+
+static_assert(FileSource::kPrefixBytes >= kStartLookBytes, "the look at the start reads nothing");
+
+// Copies the n bytes at offset of a source to dst; false when they are not all available.
+bool CopyAt(const ByteSource& source, size_t offset, size_t n, void* dst) {
+    std::string scratch;
+    const std::optional<std::string_view> bytes = source.Peek(offset, n, scratch);
+    if (!bytes) return false;
+    std::memcpy(dst, bytes->data(), n);
+    return true;
+}
 
 // ID3v1 field: trailing spaces become zeros, then the bytes up to the first zero.
 std::string_view Id3v1Field(std::string_view field) {
-    size_t end = field.size();
-    while (end > 0 && field[end - 1] == ' ') --end;
-    field = field.substr(0, end);
+    // A zero ends the field where it stands (the spaces stripped from the end never reach
+    // back past it); without one, the trailing spaces go.
     const size_t zero = field.find('\0');
-    if (zero != std::string_view::npos) field = field.substr(0, zero);
-    return field;
+    if (zero != std::string_view::npos) return field.substr(0, zero);
+    size_t end = field.size();
+    // Eight spaces at a time first: unused fields are all spaces.
+    constexpr std::string_view kSpaces = "        ";
+    while (end >= kSpaces.size() && field.substr(end - kSpaces.size(), kSpaces.size()) == kSpaces) end -= kSpaces.size();
+    while (end > 0 && field[end - 1] == ' ') --end;
+    return field.substr(0, end);
 }
 
 uint32_t DecodeLittleEndian32(const unsigned char* b) {
@@ -164,9 +235,9 @@ uint32_t DecodeLittleEndian32(const unsigned char* b) {
 // Some taggers put a new ID3v2 tag in front of the old one instead of replacing it: the
 // audio starts after every tag that directly follows the first.
 uint64_t SkipFollowingId3v2Tags(const ByteSource& file, uint64_t pos) {
-    std::string bytes;
-    for (int i = 0; i < 16 && file.ReadAt(size_t(pos), id3v2::kHeaderSize, bytes); ++i) {
-        const std::optional<id3v2::TagHeader> tag = id3v2::ParseTagHeader(bytes);
+    char bytes[id3v2::kHeaderSize];
+    for (int i = 0; i < 16 && CopyAt(file, size_t(pos), sizeof bytes, bytes); ++i) {
+        const std::optional<id3v2::TagHeader> tag = id3v2::ParseTagHeader(std::string_view(bytes, sizeof bytes));
         if (!tag) break;
         pos += tag->totalSize();
     }
@@ -175,30 +246,31 @@ uint64_t SkipFollowingId3v2Tags(const ByteSource& file, uint64_t pos) {
 
 // The end of the audio: the file's end less the ID3v1 tag and the APEv2 and Lyrics3v2
 // blocks before it, which some players count as audio. last128 receives the ID3v1 tag.
-uint64_t AudioEnd(const ByteSource& file, uint64_t audioStart, std::string& last128, bool& hasId3v1) {
+uint64_t AudioEnd(const ByteSource& file, uint64_t audioStart, char (&last128)[kId3v1Size], bool& hasId3v1) {
     uint64_t end = file.size();
-    hasId3v1 = end >= kId3v1Size + audioStart && file.ReadAt(size_t(end - kId3v1Size), kId3v1Size, last128) &&
-               last128.compare(0, 3, "TAG") == 0;
+    hasId3v1 = end >= kId3v1Size + audioStart && CopyAt(file, size_t(end - kId3v1Size), kId3v1Size, last128) &&
+               std::string_view(last128, 3) == "TAG";
     if (hasId3v1) end -= kId3v1Size;
-    std::string b;
+    char b[kApeFooterBytes];
+    char begin[11];
     for (int blocks = 0; blocks < 4; ++blocks) {
-        if (end >= audioStart + kApeFooterBytes && file.ReadAt(size_t(end - kApeFooterBytes), kApeFooterBytes, b) &&
-            b.compare(0, 8, "APETAGEX") == 0) {
-            const uint64_t size = DecodeLittleEndian32(Bytes(b) + 12);
-            const bool hasHeader = DecodeLittleEndian32(Bytes(b) + 20) & kApeHasHeader;
+        if (end >= audioStart + kApeFooterBytes && CopyAt(file, size_t(end - kApeFooterBytes), kApeFooterBytes, b) &&
+            std::string_view(b, 8) == "APETAGEX") {
+            const uint64_t size = DecodeLittleEndian32(reinterpret_cast<const unsigned char*>(b) + 12);
+            const bool hasHeader = DecodeLittleEndian32(reinterpret_cast<const unsigned char*>(b) + 20) & kApeHasHeader;
             const uint64_t whole = size + (hasHeader ? kApeFooterBytes : 0);
             if (size < kApeFooterBytes || whole > end - audioStart) break;
-            std::string header;
-            if (hasHeader && (!file.ReadAt(size_t(end - whole), 8, header) || header != "APETAGEX")) break;
+            if (hasHeader && (!CopyAt(file, size_t(end - whole), 8, begin) || std::string_view(begin, 8) != "APETAGEX")) break;
             end -= whole;
             continue;
         }
-        if (end >= audioStart + kLyrics3EndBytes && file.ReadAt(size_t(end - kLyrics3EndBytes), kLyrics3EndBytes, b) &&
-            b.compare(6, 9, "LYRICS200") == 0 &&
-            std::all_of(b.begin(), b.begin() + 6, [](char c) { return c >= '0' && c <= '9'; })) {
-            const uint64_t whole = std::stoul(b.substr(0, 6)) + kLyrics3EndBytes;
-            std::string begin;
-            if (whole > end - audioStart || !file.ReadAt(size_t(end - whole), 11, begin) || begin != "LYRICSBEGIN") break;
+        if (end >= audioStart + kLyrics3EndBytes && CopyAt(file, size_t(end - kLyrics3EndBytes), kLyrics3EndBytes, b) &&
+            std::string_view(b + 6, 9) == "LYRICS200" &&
+            std::all_of(b, b + 6, [](char c) { return c >= '0' && c <= '9'; })) {
+            const uint64_t whole = std::stoul(std::string(b, 6)) + kLyrics3EndBytes;
+            if (whole > end - audioStart || !CopyAt(file, size_t(end - whole), 11, begin) ||
+                std::string_view(begin, 11) != "LYRICSBEGIN")
+                break;
             end -= whole;
             continue;
         }
@@ -214,8 +286,8 @@ bool FollowedByFrame(const ByteSource& file, uint64_t pos, uint64_t audioEnd, co
     if (bytes == 0) return true;  // free format: no size to look at
     const uint64_t next = pos + bytes;
     if (next + 4 > audioEnd) return true;
-    std::string b;
-    return file.ReadAt(size_t(next), 4, b) && IsFrameSync(Bytes(b)) && SameStream(header, Bytes(b));
+    unsigned char b[4];
+    return CopyAt(file, size_t(next), 4, b) && IsFrameSync(b) && SameStream(header, b);
 }
 
 struct Walk {
@@ -235,18 +307,38 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
     const uint16_t firstBitrate = DecodeMpegHeader(first).bitrate;
     uint64_t pos = start;
     int resyncs = 0;
-    std::string b;
+    unsigned char h[4];
+    unsigned char last[2] = {0, 0};
+    size_t lastBytes = 0;
+    uint16_t lastBitrate = 0;
+    // The stretch the source holds from the last header read on: headers within it are
+    // taken from memory. Good until the source reads again (a resync below).
+    std::string_view held;
+    uint64_t heldAt = 0;
     while (walk.frames < maxFrames) {
         if (pos + 4 > end) {
             walk.reachedEnd = true;
             break;
         }
-        if (!file.ReadAt(size_t(pos), 4, b)) break;
-        const unsigned char* h = Bytes(b);
-        const MpegFrameHeader frame = IsFrameSync(h) && SameStream(first, h) ? DecodeMpegHeader(h) : MpegFrameHeader{};
-        const size_t bytes = frame.frameBytes();
+        if (pos >= heldAt && pos - heldAt + 4 <= held.size()) {
+            std::memcpy(h, held.data() + (pos - heldAt), 4);
+        } else {
+            if (!CopyAt(file, size_t(pos), 4, h)) break;
+            held = file.Around(size_t(pos));
+            heldAt = pos;
+        }
+        // Frames of one stream mostly repeat the previous header's size bytes.
+        if (h[0] != 0xFF || h[1] != last[0] || h[2] != last[1]) {
+            const MpegFrameHeader frame = IsFrameSync(h) && SameStream(first, h) ? DecodeMpegHeader(h) : MpegFrameHeader{};
+            last[0] = h[1], last[1] = h[2];
+            lastBytes = frame.frameBytes();
+            lastBitrate = frame.bitrate;
+            if (lastBytes == 0) last[0] = 0;  // never matches a sync byte: decoded again
+        }
+        const size_t bytes = lastBytes;
         if (bytes == 0) {
             if (++resyncs > kWalkResyncs) break;
+            held = {};
             std::string window;
             const size_t n = size_t(std::min<uint64_t>(kResyncWindow, end - pos));
             if (!file.ReadAt(size_t(pos), n, window)) break;
@@ -259,7 +351,7 @@ Walk WalkFrames(const ByteSource& file, uint64_t start, uint64_t end, const unsi
             pos += k;
             continue;
         }
-        if (frame.bitrate != firstBitrate) walk.bitrateChanged = true;
+        if (lastBitrate != firstBitrate) walk.bitrateChanged = true;
         ++walk.frames;
         walk.bytes += bytes;
         pos += bytes;
@@ -276,22 +368,29 @@ bool LooksVbr(const ByteSource& file, uint64_t start, uint64_t end, const unsign
     // block as the walk goes, so a look costs the bytes up to its last header, not the
     // whole window.
     constexpr size_t kProbeBytes = kCbrProbeFrames * kMaxFrameBytes + 4;
-    const size_t startBytes = size_t(std::min<uint64_t>(kProbeBytes, end - start));
-    const WindowSource atStart(file, size_t(start), startBytes);
-    if (WalkFrames(atStart, 0, startBytes, first, kCbrProbeFrames).bitrateChanged) return true;
+    if (start < kStartLookBytes) {
+        const size_t startBytes = size_t(std::min<uint64_t>(end, kStartLookBytes) - start);
+        const WindowSource atStart(file, size_t(start), startBytes);
+        if (WalkFrames(atStart, 0, startBytes, first, kCbrProbeFrames).bitrateChanged) return true;
+    }
 
     const uint64_t middle = start + (end - start) / 2;
     const size_t middleBytes = size_t(std::min<uint64_t>(kResyncWindow + kProbeBytes, end - middle));
     const WindowSource window(file, size_t(middle), middleBytes);
+    // The look finds the stream within a frame and walks kCbrProbeFrames more of the first
+    // frame's size (the size a stream that turns out to be CBR has): one read for all of it.
+    const size_t frameBytes = DecodeMpegHeader(first).frameBytes();
+    std::string scratch;
+    window.Peek(0, std::min(middleBytes, (kCbrProbeFrames + 1) * frameBytes + 4), scratch);
     // The stream is looked for in slices, as most often it is found within one frame.
     constexpr size_t kSlice = 512;
     const size_t searchEnd = std::min(middleBytes, kResyncWindow);
-    std::string slice;
+    unsigned char slice[kSlice + 3];
     for (size_t sliceStart = 0; sliceStart + 4 <= searchEnd; sliceStart += kSlice) {
         const size_t n = std::min(kSlice + 3, middleBytes - sliceStart);
-        if (!window.ReadAt(sliceStart, n, slice)) return false;
+        if (!CopyAt(window, sliceStart, n, slice)) return false;
         for (size_t i = 0; i + 4 <= n && i < kSlice && sliceStart + i + 4 <= searchEnd; ++i) {
-            const unsigned char* c = Bytes(slice) + i;
+            const unsigned char* c = slice + i;
             const size_t k = sliceStart + i;
             if (IsFrameSync(c) && SameStream(first, c) && FollowedByFrame(window, k, middleBytes, c)) {
                 if (DecodeMpegHeader(c).bitrate != DecodeMpegHeader(first).bitrate) return true;
@@ -318,7 +417,9 @@ text::LegacyText LegacyTextOf(text::LegacyCodepage setting, std::span<const std:
 // iTunNORM and iTunSMPB), else the last one of any; for every other field the last one.
 struct FoundFrame {
     const tagfields::FrameSpec* spec;
-    std::string payload;
+    std::string_view payload;  // into the tag body held in memory, or into owned
+    std::string owned;         // the payload where the body is not held or was changed
+    bool ownsPayload;
     bool emptyDescription;
 };
 
@@ -406,27 +507,57 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
         walked = &resyncedSource;
     }
 
-    std::vector<FoundFrame> found;
-    std::string stored;
-    auto visit = [&](const id3v2::FrameRef& frame) {
-        if (header.version >= 3 && id3v2::HasUnsupportedFlags(header, frame.header)) info.v2UnsupportedFlags = 1;
-        const tagfields::FrameSpec* spec = tagfields::FindFrame(frame.header.id, header.version);
-        if (!spec || uint8_t(level) < uint8_t(spec->level)) return true;
-        if (!walked->ReadAt(frame.bodyOffset, frame.header.size, stored)) return false;
-        if (auto payload = id3v2::FramePayload(header, frame.header, stored)) {
-            const bool empty = id3v2::HasEmptyDescription(*payload, spec->kind);
-            found.push_back({spec, std::move(*payload), empty});
+    // A tag that lies in bytes the source keeps (most tags without a picture) is walked in
+    // place and its payloads are views into it; any other tag's payloads are copied out.
+    id3v2::MemorySource heldSource{std::string_view()};
+    if (walked == &body) {
+        if (const std::optional<std::string_view> held = body.Held(0, body.size())) {
+            heldSource = id3v2::MemorySource(*held);
+            walked = &heldSource;
         }
-        return true;
-    };
+    }
+    const bool inPlace = walked != &body;
+
+    std::vector<FoundFrame> found;
+    found.reserve(16);
+    struct Walk {
+        const id3v2::TagHeader& header;
+        const ByteSource& walked;
+        bool inPlace;
+        TagReadLevel level;
+        CMp3Info& info;
+        std::vector<FoundFrame>& found;
+        std::string scratch;
+        std::string unsynced;
+        bool Visit(const id3v2::FrameRef& frame) {
+            if (header.version >= 3 && id3v2::HasUnsupportedFlags(header, frame.header)) info.v2UnsupportedFlags = 1;
+            const tagfields::FrameSpec* spec = tagfields::FindFrame(frame.header.id, header.version);
+            if (!spec || uint8_t(level) < uint8_t(spec->level)) return true;
+            const std::optional<std::string_view> stored = walked.Peek(frame.bodyOffset, frame.header.size, scratch);
+            if (!stored) return false;
+            if (auto payload = id3v2::FramePayloadView(header, frame.header, *stored, unsynced)) {
+                FoundFrame& f = found.emplace_back(FoundFrame{spec, *payload, {}, false, false});
+                f.ownsPayload = !inPlace || payload->data() == unsynced.data();
+                if (f.ownsPayload) f.owned.assign(*payload);
+                f.emptyDescription = id3v2::HasEmptyDescription(*payload, spec->kind);
+            }
+            return true;
+        }
+    } walk{header, *walked, inPlace, level, info, found, {}, {}};
+    auto visit = [&walk](const id3v2::FrameRef& frame) { return walk.Visit(frame); };
     if (header.version == 2) {
         id3v2::WalkFramesV22(*walked, visit);
     } else {
         id3v2::WalkFrames(*walked, header, visit);
     }
+    // Owned payloads are pointed at once the vector no longer moves them.
+    for (FoundFrame& f : found) {
+        if (f.ownsPayload) f.payload = f.owned;
+    }
 
     std::array<const FoundFrame*, tagfields::kV2FieldCount> shown{};
     std::vector<std::string_view> legacyStrings;
+    legacyStrings.reserve(2 * found.size());
     for (const FoundFrame& f : found) {
         const FoundFrame*& slot = shown[size_t(f.spec->field)];
         if (!slot || f.emptyDescription || !slot->emptyDescription) slot = &f;
@@ -444,10 +575,9 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
 AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel level,
                             text::LegacyCodepage legacy) {
     const uint64_t fileSize = file.size();
-    std::string bytes;
-
     std::optional<id3v2::TagHeader> tag;
-    if (file.ReadAt(0, id3v2::kHeaderSize, bytes)) tag = id3v2::ParseTagHeader(bytes);
+    char tagHeader[id3v2::kHeaderSize];
+    if (CopyAt(file, 0, sizeof tagHeader, tagHeader)) tag = id3v2::ParseTagHeader(std::string_view(tagHeader, sizeof tagHeader));
     uint64_t audioStart = 0;
     if (tag) {
         info.v2Version = tag->version;
@@ -456,38 +586,57 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
         audioStart = SkipFollowingId3v2Tags(file, info.v2TagSize);
     }
     if (audioStart >= fileSize) return AnalyzeResult::NotMpeg;
-    std::string last128;
+    char last128[kId3v1Size];
     bool hasId3v1 = false;
     const uint64_t audioEnd = AudioEnd(file, audioStart, last128, hasId3v1);
 
     // Frame search: the first of kFrameSearchPositions positions that holds a frame sync
     // followed by the next frame header decides; a sync at the first position without one
-    // is taken when no other position qualifies. Enough bytes are read to also cover the
-    // next header and the VBR header of a frame found last.
-    const size_t wanted = kFrameSearchPositions - 1 + std::max(kMaxFrameBytes + 4, kVbriOffset + kVbriBytes);
-    const size_t available = size_t(std::min<uint64_t>(wanted, fileSize - audioStart));
-    if (!file.ReadAt(size_t(audioStart), available, bytes)) return AnalyzeResult::NotMpeg;
-    const id3v2::MemorySource head(bytes);
-    const unsigned char* headBytes = Bytes(bytes);
-    const uint64_t searchEnd = std::min<uint64_t>(audioEnd - std::min(audioEnd, audioStart), available);
+    // is taken when no other position qualifies. The positions are read a slice at a time
+    // and the next header where it lies, so a frame at the start of the audio costs only
+    // the bytes up to the next header.
+    const WindowSource audio(file, size_t(audioStart), size_t(fileSize - audioStart));
+    const uint64_t searchEnd = audioEnd - std::min(audioEnd, audioStart);
+    const size_t positions = size_t(std::min<uint64_t>(kFrameSearchPositions, audio.size() >= 3 ? audio.size() - 3 : 0));
+    constexpr size_t kSlice = 1024;
+    std::string scratch;
     size_t framePos = 0;
     bool found = false;
-    for (; framePos < kFrameSearchPositions && framePos + 4 <= available; ++framePos) {
-        const unsigned char* at = headBytes + framePos;
-        // Junk before the audio may hold a sync pattern: only a Layer III frame followed by
-        // the next one counts.
-        if (IsFrameSync(at) && DecodeMpegHeader(at).layer == 3 && FollowedByFrame(head, framePos, searchEnd, at)) {
-            found = true;
-            break;
+    bool syncAtStart = false;
+    for (size_t sliceStart = 0; sliceStart < positions && !found; sliceStart += kSlice) {
+        const size_t count = std::min(kSlice, positions - sliceStart);
+        std::optional<std::string_view> slice = audio.Peek(sliceStart, count + 3, scratch);
+        if (!slice) return AnalyzeResult::NotMpeg;
+        if (sliceStart == 0) syncAtStart = IsFrameSync(Bytes(*slice));
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned char* at = Bytes(*slice) + i;
+            // Junk before the audio may hold a sync pattern: only a Layer III frame followed by
+            // the next one counts.
+            if (!IsFrameSync(at) || DecodeMpegHeader(at).layer != 3) continue;
+            unsigned char header[4];
+            std::memcpy(header, at, sizeof header);
+            if (FollowedByFrame(audio, sliceStart + i, searchEnd, header)) {
+                framePos = sliceStart + i;
+                found = true;
+                break;
+            }
+            // Looking at the next header may have read elsewhere: the slice is looked up again.
+            slice = audio.Peek(sliceStart, count + 3, scratch);
+            if (!slice) return AnalyzeResult::NotMpeg;
         }
     }
-    if (!found) {
-        // A lone frame (or another layer) right at the start of the audio.
-        if (available < 4 || !IsFrameSync(headBytes)) return AnalyzeResult::NotMpeg;
-        framePos = 0;
-    }
+    // Otherwise a lone frame (or another layer) right at the start of the audio.
+    if (!found && !syncAtStart) return AnalyzeResult::NotMpeg;
 
-    const MpegFrameHeader frame = DecodeMpegHeader(headBytes + framePos);
+    // The frame header and what follows it as far as a VBR header can reach.
+    constexpr size_t kFrameHeadBytes = std::max<size_t>(4 + 2 + kSideInfoMpeg1 + kXingBytes, kVbriOffset + kVbriBytes);
+    const uint64_t firstFrame = audioStart + framePos;
+    const size_t have = size_t(std::min<uint64_t>(kFrameHeadBytes, fileSize - firstFrame));
+    unsigned char head[kFrameHeadBytes];
+    if (!CopyAt(file, size_t(firstFrame), have, head)) return AnalyzeResult::NotMpeg;
+    const char* headChars = reinterpret_cast<const char*>(head);
+
+    const MpegFrameHeader frame = DecodeMpegHeader(head);
     info.mpegVersion = frame.mpegVersion;
     if (frame.layer != 3) return AnalyzeResult::NotMpeg;
     info.bitrate = frame.bitrate;
@@ -496,12 +645,12 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
     info.copyrightBit = frame.copyrightBit;
     info.originalBit = frame.originalBit;
 
-    const size_t xingPos = framePos + frame.xingOffset();
-    if (xingPos + kXingBytes > available) return AnalyzeResult::NotMpeg;
-    std::string_view xing(bytes.data() + xingPos, kXingBytes);
+    const size_t xingPos = frame.xingOffset();
+    if (xingPos + kXingBytes > have) return AnalyzeResult::NotMpeg;
+    std::string_view xing(headChars + xingPos, kXingBytes);
     auto isVbrTag = [](std::string_view b) { return b.substr(0, 4) == "Xing" || b.substr(0, 4) == "Info"; };
-    if (!isVbrTag(xing) && frame.hasCrc && xingPos + 2 + kXingBytes <= available) {
-        const std::string_view afterCrc(bytes.data() + xingPos + 2, kXingBytes);
+    if (!isVbrTag(xing) && frame.hasCrc && xingPos + 2 + kXingBytes <= have) {
+        const std::string_view afterCrc(headChars + xingPos + 2, kXingBytes);
         if (isVbrTag(afterCrc)) xing = afterCrc;
     }
     uint32_t frameCount = 0;
@@ -514,15 +663,13 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
     } else if (infoHeader && frame.bitrate == 320) {
         info.infoFrame320 = 1;
     }
-    const size_t vbriPos = framePos + kVbriOffset;
-    const bool vbriHeader = !xingHeader && !infoHeader && vbriPos + kVbriBytes <= available &&
-                            std::string_view(bytes.data() + vbriPos, 4) == "VBRI";
-    if (vbriHeader) frameCount = id3v2::DecodeBigEndian32(headBytes + vbriPos + kVbriFrameCountAt);
+    const bool vbriHeader = !xingHeader && !infoHeader && kVbriOffset + kVbriBytes <= have &&
+                            std::string_view(headChars + kVbriOffset, 4) == "VBRI";
+    if (vbriHeader) frameCount = id3v2::DecodeBigEndian32(head + kVbriOffset + kVbriFrameCountAt);
 
     info.fileSize = fileSize;
-    const uint64_t firstFrame = audioStart + framePos;
     const uint64_t audioBytes = audioEnd > firstFrame ? audioEnd - firstFrame : 0;
-    const unsigned char* firstHeader = headBytes + framePos;
+    const unsigned char* firstHeader = head;
 
     uint64_t seconds = 0;
     if (frameCount != 0 && frame.sampleRate != 0) {
@@ -550,7 +697,7 @@ AnalyzeResult AnalyzeSource(CMp3Info& info, const ByteSource& file, TagReadLevel
             const size_t bodyLength = std::min<uint64_t>(tag->bodySize, fileSize - id3v2::kHeaderSize);
             ReadId3v2Frames(WindowSource(file, id3v2::kHeaderSize, bodyLength), *tag, info, level, legacy);
         }
-        if (hasId3v1) ReadId3v1(last128, info, legacy);
+        if (hasId3v1) ReadId3v1(std::string_view(last128, sizeof last128), info, legacy);
     }
     return AnalyzeResult::Ok;
 }
@@ -580,7 +727,9 @@ AnalysisBatch::AnalysisBatch() {
     if (tBatchDepth++ == 0) tBatchReplayed = false;
 }
 
-AnalysisBatch::~AnalysisBatch() { --tBatchDepth; }
+AnalysisBatch::~AnalysisBatch() {
+    if (--tBatchDepth == 0) fileio::FlushClose();
+}
 
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy) {
@@ -599,6 +748,7 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
         FileSource source(fd, uint64_t(st.st_size));
         result = AnalyzeSource(info, source, level, legacy);
     }
-    close(fd);
+    // Inside a batch the close may go with the next file's first reads.
+    fileio::Close(fd, tBatchDepth > 0);
     return result;
 }

@@ -104,7 +104,9 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
 // before its first file: a list of many files is read as one batch. A writer killed
 // while the batch runs could equally have been killed just after the batch ended, so one
 // replay at its start gives the files the same guarantee at a fraction of the cost (one
-// look at the journal folder instead of one per file). Batches may nest.
+// look at the journal folder instead of one per file). Inside a batch the close of each
+// file may also wait for the next file's first reads (see fileio::Close); the last one is
+// closed when the outermost batch ends. Batches may nest.
 class AnalysisBatch {
 public:
     AnalysisBatch();

@@ -3,8 +3,13 @@
 namespace tagfields {
 
 const FrameSpec* FindFrame(std::string_view id, uint8_t version) {
+    // Identifiers are 4 characters (3 in v2.2); compared as bytes, without measuring the
+    // table's strings for every frame of every file.
+    const size_t length = version == 2 ? 3 : 4;
+    if (id.size() != length) return nullptr;
     for (const auto& f : kFrames) {
-        if (version == 2 ? (id == f.v22Id && *f.v22Id) : id == f.id) return &f;
+        const char* known = version == 2 ? f.v22Id : f.id;
+        if (known[0] == id[0] && known[1] == id[1] && known[2] == id[2] && (length == 3 || known[3] == id[3])) return &f;
     }
     return nullptr;
 }

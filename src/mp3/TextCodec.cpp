@@ -174,14 +174,20 @@ bool FitsCp932(std::string_view utf8) {
 
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
-    out.reserve(bytes.size());
     const size_t units = bytes.size() / 2;
     auto unitAt = [&](size_t k) -> char16_t {
         const auto a = static_cast<unsigned char>(bytes[2 * k]);
         const auto b = static_cast<unsigned char>(bytes[2 * k + 1]);
         return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
     };
-    for (size_t k = 0; k < units; ++k) {
+    // Most tag text is ASCII: one byte per unit, written straight into place.
+    size_t ascii = 0;
+    while (ascii < units && unitAt(ascii) < 0x80) ++ascii;
+    out.resize(ascii);
+    for (size_t k = 0; k < ascii; ++k) out[k] = static_cast<char>(unitAt(k));
+    if (ascii == units && bytes.size() % 2 == 0) return out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (size_t k = ascii; k < units; ++k) {
         const char16_t u = unitAt(k);
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
             const char16_t low = unitAt(k + 1);
@@ -278,6 +284,7 @@ constexpr char16_t kWindows1252High[32] = {
 };
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
+    if (IsAscii(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
     for (unsigned char c : bytes) {
@@ -362,7 +369,8 @@ bool WeighCp932(std::string_view s, Cp932Evidence& evidence) {
 LegacyText DetectLegacyText(std::span<const std::string_view> texts) {
     bool ascii = true, utf8 = true;
     for (std::string_view t : texts) {
-        if (!IsAscii(t)) ascii = false;
+        if (IsAscii(t)) continue;  // valid UTF-8 as well
+        ascii = false;
         if (utf8 && !IsValidUtf8(t)) utf8 = false;
     }
     if (ascii) return LegacyText::Ascii;
