@@ -26,11 +26,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "engine %d cannot play %s\n", which, argv[2]);
         return 1;
     }
-    // The player asks the engine on its playback tick; so does the driver, as often.
+    // The player's playback tick asks the engine for the position, then whether the song
+    // has ended; so does the driver, as often.
     const auto start = std::chrono::steady_clock::now();
-    while (engine->HasEnded() != 1 &&
-           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limit)
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limit) {
+        engine->GetPositionSeconds();
+        if (engine->HasEnded() == 1) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(PlaybackController::kTickPeriodMs));
+    }
     engine->Close();
     engine->Free();
     return 0;

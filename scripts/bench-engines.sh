@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU per second of playback, whole program against whole program: each engine driven by
 # bench/engine_driver (creates the engine, opens, plays the file to its end with the null
-# output, exits) against its media stack's own player on the same file, each process
+# output while asking position and end every 200 ms as the player's tick does, exits)
+# against its media stack's own player on the same file, each process
 # measured from exec to exit (user + system CPU of the process and its threads, from
 # wait4). MCI (playbin) against `gst-launch-1.0 playbin` with a clock-synchronised
 # fakesink, DirectShow (decodebin pipeline) against the same pipeline in gst-launch-1.0,

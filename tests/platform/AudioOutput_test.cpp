@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../playback/EngineTestMedia.h"
+#include "platform/media/GstSupport.h"
 #include "platform/media/WavWriter.h"
 
 using namespace enginetest;
@@ -30,6 +31,90 @@ TEST(AudioOutput, ParsesTheVariable) {
     }
     setenv("REDOZ3UDURUV_AUDIO", "bogus", 1);
     EXPECT_EQ(media::AudioOutputFromEnvironment().kind, AudioOutputKind::Default);
+}
+
+// Every sink of every output, the real one autoaudiosink picks when it starts included,
+// plays without holding on to the last buffer it rendered.
+TEST(AudioOutput, SinksKeepNoLastBuffer) {
+    ASSERT_TRUE(media::GstStackReady());
+    const std::string wavPath = UseWavOutput("last-buffer");
+    const std::string wav = getenv("REDOZ3UDURUV_AUDIO");
+    for (const std::string& value : {std::string("null"), wav, std::string("default")}) {
+        setenv("REDOZ3UDURUV_AUDIO", value.c_str(), 1);
+        GstElement* output = GST_ELEMENT(gst_object_ref_sink(media::MakeAudioOutputBin()));
+        ASSERT_NE(output, nullptr) << value;
+        ASSERT_NE(gst_element_set_state(output, GST_STATE_READY), GST_STATE_CHANGE_FAILURE) << value;
+        std::vector<GstElement*> elements{output};
+        if (GST_IS_BIN(output)) {
+            GstIterator* it = gst_bin_iterate_recurse(GST_BIN(output));
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+                elements.push_back(GST_ELEMENT(g_value_get_object(&item)));  // the bin holds them
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(it);
+        }
+        int sinks = 0;
+        for (GstElement* e : elements) {
+            if (!g_object_class_find_property(G_OBJECT_GET_CLASS(e), "enable-last-sample")) continue;
+            ++sinks;
+            gboolean keeps = TRUE;
+            g_object_get(e, "enable-last-sample", &keeps, nullptr);
+            EXPECT_FALSE(keeps) << value << ": " << GST_ELEMENT_NAME(e);
+        }
+        EXPECT_GT(sinks, 0) << value;
+        gst_element_set_state(output, GST_STATE_NULL);
+        gst_object_unref(output);
+    }
+    UseNullOutput();
+    fs::remove(wavPath);
+}
+
+// The engines ask the position of the one sink that plays, not of the whole pipeline:
+// every output, started, has exactly one, found inside its bins however deep; a bin with
+// two sinks or with none, and a plain element that is no sink, give none.
+TEST(AudioOutput, OnlySinkIsTheOneThatPlays) {
+    ASSERT_TRUE(media::GstStackReady());
+    const std::string wavPath = UseWavOutput("only-sink");
+    const std::string wav = getenv("REDOZ3UDURUV_AUDIO");
+    for (const std::string& value : {std::string("null"), wav, std::string("default")}) {
+        setenv("REDOZ3UDURUV_AUDIO", value.c_str(), 1);
+        GstElement* output = GST_ELEMENT(gst_object_ref_sink(media::MakeAudioOutputBin()));
+        ASSERT_NE(output, nullptr) << value;
+        ASSERT_NE(gst_element_set_state(output, GST_STATE_READY), GST_STATE_CHANGE_FAILURE) << value;
+        GstElement* sink = media::OnlySinkOf(output);
+        ASSERT_NE(sink, nullptr) << value;
+        EXPECT_FALSE(GST_IS_BIN(sink)) << value;
+        EXPECT_TRUE(GST_OBJECT_FLAG_IS_SET(sink, GST_ELEMENT_FLAG_SINK)) << value;
+        EXPECT_TRUE(sink == output || gst_object_has_as_ancestor(GST_OBJECT(sink), GST_OBJECT(output))) << value;
+        gst_object_unref(sink);
+        gst_element_set_state(output, GST_STATE_NULL);
+        gst_object_unref(output);
+    }
+    UseNullOutput();
+    fs::remove(wavPath);
+
+    GstElement* nested = GST_ELEMENT(gst_object_ref_sink(gst_bin_new(nullptr)));
+    GstElement* middle = gst_bin_new(nullptr);
+    GstElement* deepSink = gst_element_factory_make("fakesink", nullptr);
+    gst_bin_add(GST_BIN(middle), deepSink);
+    gst_bin_add(GST_BIN(nested), middle);
+    GstElement* found = media::OnlySinkOf(nested);
+    EXPECT_EQ(found, deepSink) << "the sink two bins down, not the bin around it";
+    if (found) gst_object_unref(found);
+
+    GstElement* two = GST_ELEMENT(gst_object_ref_sink(gst_bin_new(nullptr)));
+    GstElement* inner = gst_bin_new(nullptr);
+    gst_bin_add_many(GST_BIN(inner), gst_element_factory_make("fakesink", nullptr), nullptr);
+    gst_bin_add_many(GST_BIN(two), gst_element_factory_make("fakesink", nullptr), inner, nullptr);
+    EXPECT_EQ(media::OnlySinkOf(two), nullptr) << "two sinks, one of them a bin deeper";
+    GstElement* none = GST_ELEMENT(gst_object_ref_sink(gst_bin_new(nullptr)));
+    gst_bin_add(GST_BIN(none), gst_element_factory_make("audioconvert", nullptr));
+    EXPECT_EQ(media::OnlySinkOf(none), nullptr) << "no sink";
+    GstElement* convert = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("audioconvert", nullptr)));
+    EXPECT_EQ(media::OnlySinkOf(convert), nullptr) << "not a sink";
+    for (GstElement* e : {nested, two, none, convert}) gst_object_unref(e);
 }
 
 TEST(WavWriter, StartsAfreshThenAppendsAcrossCloses) {

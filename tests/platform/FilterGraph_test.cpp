@@ -91,3 +91,33 @@ TEST(FilterGraph, RunsToCompletionAndIsRepositioned) {
     EXPECT_NEAR(wav.Seconds(), 1.0 + 0.5, 0.08) << "second 2 to the end, then 2.5 to the end";
     fs::remove(wavPath);
 }
+
+// The position is asked of the output's own sink; whatever the output, a repositioned
+// graph stands where it was put, and with the real-time output it moves while it runs.
+TEST(FilterGraph, PositionOfEachOutput) {
+    const std::string wavPath = UseWavOutput("filter-graph-position");
+    const std::string wav = getenv("REDOZ3UDURUV_AUDIO");
+    ASSERT_EQ(InitializeRuntime(), kOk);
+    for (const std::string& value : {std::string("null"), wav, std::string("default")}) {
+        setenv("REDOZ3UDURUV_AUDIO", value.c_str(), 1);
+        std::shared_ptr<FilterGraph> graph;
+        ASSERT_EQ(FilterGraph::Create(&graph), kOk);
+        ASSERT_EQ(graph->RenderFile(Media("tone3.mp3")), kOk) << value;
+        double seconds = -1;
+        ASSERT_EQ(graph->GetCurrentPosition(&seconds), kOk) << value;
+        EXPECT_NEAR(seconds, 0.0, 0.03) << value;
+        ASSERT_EQ(graph->PutCurrentPosition(1.5), kOk) << value;
+        ASSERT_EQ(graph->GetCurrentPosition(&seconds), kOk) << value;
+        EXPECT_NEAR(seconds, 1.5, 0.03) << value;
+        if (value != "null") continue;
+        ASSERT_EQ(graph->Run(), kOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(graph->Pause(), kOk);
+        ASSERT_EQ(graph->GetCurrentPosition(&seconds), kOk);
+        EXPECT_GT(seconds, 1.7) << "it played for 0.4 s";
+        EXPECT_LT(seconds, 3.0);
+    }
+    UseNullOutput();
+    UninitializeRuntime();
+    fs::remove(wavPath);
+}

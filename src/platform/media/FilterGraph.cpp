@@ -96,6 +96,11 @@ HResult FilterGraph::RenderFile(const std::string& path) {
         return kFail;
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), convert);
     if (!driver->Preroll()) return kCannotRender;
+    // Prerolled, the output has its sink (autoaudiosink picks it when it starts).
+    if (GstElement* sink = media::OnlySinkOf(output)) {
+        driver->AskPositionOf(sink);
+        gst_object_unref(sink);
+    }
     driver_ = std::move(driver);
     state_ = State::Paused;
     lastPositionSeconds_ = 0.0;

@@ -49,6 +49,16 @@ GstFlowReturn OnNewSample(GstAppSink* sink, gpointer user) {
 
 void DeleteWriterRef(gpointer user) { delete static_cast<std::shared_ptr<WavWriter>*>(user); }
 
+// A sink keeps the last buffer it rendered ("last-sample") unless told otherwise: one more
+// reference, lock and release per buffer, for a property nothing of ours reads.
+void DropLastSample(GstElement* element) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "enable-last-sample"))
+        g_object_set(element, "enable-last-sample", FALSE, nullptr);
+}
+
+// autoaudiosink makes its real sink only when it starts (NULL → READY).
+void OnOutputElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) { DropLastSample(element); }
+
 GstElement* MakeWavSinkBin(const std::string& path) {
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
@@ -67,6 +77,7 @@ GstElement* MakeWavSinkBin(const std::string& path) {
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     g_object_set(sink, "sync", FALSE, "max-buffers", 8u, "drop", FALSE, nullptr);
+    DropLastSample(sink);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = OnNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks,
@@ -122,13 +133,55 @@ GstElement* MakeAudioOutputBin() {
     switch (choice.kind) {
     case AudioOutputKind::Null: {
         GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-        if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+        if (sink) {
+            g_object_set(sink, "sync", TRUE, nullptr);
+            DropLastSample(sink);
+        }
         return sink;
     }
     case AudioOutputKind::Wav: return MakeWavSinkBin(choice.wavPath);
     case AudioOutputKind::Default: break;
     }
-    return gst_element_factory_make("autoaudiosink", nullptr);
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (sink && GST_IS_BIN(sink))
+        g_signal_connect(sink, "deep-element-added", G_CALLBACK(OnOutputElementAdded), nullptr);
+    return sink;
+}
+
+GstElement* OnlySinkOf(GstElement* output) {
+    if (!output) return nullptr;
+    const auto isSink = [](GstElement* e) {
+        return !GST_IS_BIN(e) && GST_OBJECT_FLAG_IS_SET(e, GST_ELEMENT_FLAG_SINK);
+    };
+    if (!GST_IS_BIN(output)) return isSink(output) ? GST_ELEMENT(gst_object_ref(output)) : nullptr;
+    GstElement* found = nullptr;
+    int count = 0;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(output));
+    GValue item = G_VALUE_INIT;
+    for (bool done = false; !done;) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK: {
+            auto* e = GST_ELEMENT(g_value_get_object(&item));
+            if (isSink(e) && ++count == 1) found = GST_ELEMENT(gst_object_ref(e));
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            count = 0;
+            if (found) gst_object_unref(found);
+            found = nullptr;
+            break;
+        default: done = true; break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    if (count != 1 && found) {
+        gst_object_unref(found);
+        found = nullptr;
+    }
+    return found;
 }
 
 std::string FileUriForPath(const std::string& path) {
@@ -164,10 +217,13 @@ constexpr GstClockTime kStateTimeout = 10 * GST_SECOND;
 }
 
 PipelineDriver::PipelineDriver(GstElement* pipeline)
-    : pipeline_(GST_ELEMENT(gst_object_ref_sink(pipeline))), bus_(gst_element_get_bus(pipeline_)) {}
+    : pipeline_(GST_ELEMENT(gst_object_ref_sink(pipeline))),
+      positionSource_(GST_ELEMENT(gst_object_ref(pipeline_))),
+      bus_(gst_element_get_bus(pipeline_)) {}
 
 PipelineDriver::~PipelineDriver() {
     gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_object_unref(positionSource_);
     gst_object_unref(bus_);
     gst_object_unref(pipeline_);
 }
@@ -215,9 +271,15 @@ bool PipelineDriver::SeekMs(uint64_t positionMs) {
     return WaitForState(GST_STATE_PAUSED);
 }
 
+void PipelineDriver::AskPositionOf(GstElement* sink) {
+    if (!sink) return;
+    gst_object_unref(positionSource_);
+    positionSource_ = GST_ELEMENT(gst_object_ref(sink));
+}
+
 bool PipelineDriver::QueryPositionMs(uint64_t& positionMs) {
     gint64 position = 0;
-    if (!gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) || position < 0) return false;
+    if (!gst_element_query_position(positionSource_, GST_FORMAT_TIME, &position) || position < 0) return false;
     positionMs = static_cast<uint64_t>(position / GST_MSECOND);
     return true;
 }

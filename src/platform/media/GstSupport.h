@@ -24,6 +24,11 @@ GstElement* MakeAudioOutputBin();
 // Relative paths are taken from the current directory.
 std::string FileUriForPath(const std::string& path);
 
+// The one sink inside an output (the output itself when it is a plain sink), with a new
+// reference; nullptr when it holds none or several. autoaudiosink has its sink only once
+// it has started.
+GstElement* OnlySinkOf(GstElement* output);
+
 // Error and end-of-stream bookkeeping from a bus, read without a main loop.
 struct BusState {
     bool endOfStream = false;
@@ -53,6 +58,10 @@ public:
     // there is already done, and is not made (it would only flush the prerolled audio and
     // decode it again).
     bool SeekMs(uint64_t positionMs);
+    // Position queries go to this element alone (a reference is taken), rather than to the
+    // pipeline, which asks every sink it holds through iterators and folds their answers:
+    // several times the work of asking the one sink, and the player asks on every tick.
+    void AskPositionOf(GstElement* sink);
     // Position and length in milliseconds; nothing when the pipeline cannot tell.
     bool QueryPositionMs(uint64_t& positionMs);
     bool QueryDurationMs(uint64_t& durationMs);
@@ -64,6 +73,7 @@ private:
     bool WaitForState(GstState wanted);
 
     GstElement* pipeline_;
+    GstElement* positionSource_ = nullptr;  // pipeline_ when no sink was named
     GstBus* bus_;
     BusState bus_state_;
     bool atStart_ = false;  // prerolled at the start and not played or moved since
