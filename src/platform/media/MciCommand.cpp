@@ -114,6 +114,12 @@ uint32_t Open(const std::vector<std::string>& words) {
     if (!device->driver->Preroll()) return kCannotPlayFile;
     g_object_get(playbin, "n-audio", &audioStreams, nullptr);
     if (audioStreams <= 0) return kCannotPlayFile;
+    // The position is asked of the one sink that plays rather than of the whole playbin,
+    // which would ask every sink in it and combine their answers.
+    if (GstElement* sink = media::OnlySinkOf(output)) {
+        device->driver->AskPositionOf(sink);
+        gst_object_unref(sink);
+    }
     g_devices.emplace(alias, std::move(device));
     return kOk;
 }
