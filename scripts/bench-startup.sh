@@ -33,6 +33,9 @@ def rss_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         return int(next(l.split()[1] for l in f if l.startswith("VmRSS")))
 
+class NoWindow(Exception):
+    pass
+
 def one_run(name, argv, home):
     os.makedirs(os.path.join(home, "runtime"), mode=0o700, exist_ok=True)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -54,7 +57,7 @@ def one_run(name, argv, home):
         deadline = t0 + 120
         while not window_mapped(p.pid, "^listwindow$" if ours else None):
             if time.monotonic() > deadline or p.poll() is not None:
-                sys.exit(f"{name}: no window within 120 s")
+                raise NoWindow(f"no window within 120 s (exit status {p.poll()})")
             time.sleep(0.005)
         ms = (time.monotonic() - t0) * 1000
         time.sleep(1.0)
@@ -76,13 +79,22 @@ for name, argv in programs:
         emit("resident memory 1 s after start-up, 999 songs", name, [], "MiB", note="not installed")
         continue
     home = os.path.join(work, "home-" + name)
-    one_run(name, argv, home)  # settings created, caches warm
-    times, mems = [], []
-    for _ in range(runs()):
-        ms, rss = one_run(name, argv, home)
-        times.append(ms)
-        mems.append(rss)
     ours = name == "redoz3uduruv"
+    times, mems = [], []
+    try:
+        one_run(name, argv, home)  # settings created, caches warm
+        for _ in range(runs()):
+            ms, rss = one_run(name, argv, home)
+            times.append(ms)
+            mems.append(rss)
+    except NoWindow as e:
+        # A peer that fails to start leaves its rows saying so; the others are still measured.
+        if ours:
+            sys.exit(f"{name}: {e}")
+        print(f"{name}: {e}", file=sys.stderr)
+        emit("start-up to a usable window, 999 songs", name, [], "ms", note=str(e))
+        emit("resident memory 1 s after start-up, 999 songs", name, [], "MiB", note=str(e))
+        continue
     emit("start-up to a usable window, 999 songs", name, times, "ms", ours=ours)
     emit("resident memory 1 s after start-up, 999 songs", name, mems, "MiB", ours=ours)
 PY
