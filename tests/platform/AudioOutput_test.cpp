@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../playback/EngineTestMedia.h"
 #include "platform/media/GstSupport.h"
 #include "platform/media/WavWriter.h"
@@ -33,17 +35,30 @@ TEST(AudioOutput, ParsesTheVariable) {
     EXPECT_EQ(media::AudioOutputFromEnvironment().kind, AudioOutputKind::Default);
 }
 
-// Every sink of every output, the real one autoaudiosink picks when it starts included,
-// plays without holding on to the last buffer it rendered.
-TEST(AudioOutput, SinksKeepNoLastBuffer) {
-    ASSERT_TRUE(media::GstStackReady());
-    const std::string wavPath = UseWavOutput("last-buffer");
+// Runs check on each output (null, WAV, the default one) as REDOZ3UDURUV_AUDIO chooses it,
+// made and started; the null output is chosen again afterwards.
+void ForEachStartedOutput(const std::string& wavName,
+                          const std::function<void(const std::string& value, GstElement* output)>& check) {
+    const std::string wavPath = UseWavOutput(wavName);
     const std::string wav = getenv("REDOZ3UDURUV_AUDIO");
     for (const std::string& value : {std::string("null"), wav, std::string("default")}) {
         setenv("REDOZ3UDURUV_AUDIO", value.c_str(), 1);
         GstElement* output = GST_ELEMENT(gst_object_ref_sink(media::MakeAudioOutputBin()));
         ASSERT_NE(output, nullptr) << value;
         ASSERT_NE(gst_element_set_state(output, GST_STATE_READY), GST_STATE_CHANGE_FAILURE) << value;
+        check(value, output);
+        gst_element_set_state(output, GST_STATE_NULL);
+        gst_object_unref(output);
+    }
+    UseNullOutput();
+    fs::remove(wavPath);
+}
+
+// Every sink of every output, the real one autoaudiosink picks when it starts included,
+// plays without holding on to the last buffer it rendered.
+TEST(AudioOutput, SinksKeepNoLastBuffer) {
+    ASSERT_TRUE(media::GstStackReady());
+    ForEachStartedOutput("last-buffer", [](const std::string& value, GstElement* output) {
         std::vector<GstElement*> elements{output};
         if (GST_IS_BIN(output)) {
             GstIterator* it = gst_bin_iterate_recurse(GST_BIN(output));
@@ -64,11 +79,7 @@ TEST(AudioOutput, SinksKeepNoLastBuffer) {
             EXPECT_FALSE(keeps) << value << ": " << GST_ELEMENT_NAME(e);
         }
         EXPECT_GT(sinks, 0) << value;
-        gst_element_set_state(output, GST_STATE_NULL);
-        gst_object_unref(output);
-    }
-    UseNullOutput();
-    fs::remove(wavPath);
+    });
 }
 
 // The engines ask the position of the one sink that plays, not of the whole pipeline:
@@ -76,24 +87,14 @@ TEST(AudioOutput, SinksKeepNoLastBuffer) {
 // two sinks or with none, and a plain element that is no sink, give none.
 TEST(AudioOutput, OnlySinkIsTheOneThatPlays) {
     ASSERT_TRUE(media::GstStackReady());
-    const std::string wavPath = UseWavOutput("only-sink");
-    const std::string wav = getenv("REDOZ3UDURUV_AUDIO");
-    for (const std::string& value : {std::string("null"), wav, std::string("default")}) {
-        setenv("REDOZ3UDURUV_AUDIO", value.c_str(), 1);
-        GstElement* output = GST_ELEMENT(gst_object_ref_sink(media::MakeAudioOutputBin()));
-        ASSERT_NE(output, nullptr) << value;
-        ASSERT_NE(gst_element_set_state(output, GST_STATE_READY), GST_STATE_CHANGE_FAILURE) << value;
+    ForEachStartedOutput("only-sink", [](const std::string& value, GstElement* output) {
         GstElement* sink = media::OnlySinkOf(output);
         ASSERT_NE(sink, nullptr) << value;
         EXPECT_FALSE(GST_IS_BIN(sink)) << value;
         EXPECT_TRUE(GST_OBJECT_FLAG_IS_SET(sink, GST_ELEMENT_FLAG_SINK)) << value;
         EXPECT_TRUE(sink == output || gst_object_has_as_ancestor(GST_OBJECT(sink), GST_OBJECT(output))) << value;
         gst_object_unref(sink);
-        gst_element_set_state(output, GST_STATE_NULL);
-        gst_object_unref(output);
-    }
-    UseNullOutput();
-    fs::remove(wavPath);
+    });
 
     GstElement* nested = GST_ELEMENT(gst_object_ref_sink(gst_bin_new(nullptr)));
     GstElement* middle = gst_bin_new(nullptr);
