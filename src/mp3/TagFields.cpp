@@ -9,6 +9,7 @@ const FrameSpec* FindFrame(std::string_view id, uint8_t version) {
     if (id.size() != length) return nullptr;
     for (const auto& f : kFrames) {
         const char* known = version == 2 ? f.v22Id : f.id;
+        if (known[0] == '\0') continue;  // no id in this version
         if (known[0] == id[0] && known[1] == id[1] && known[2] == id[2] && (length == 3 || known[3] == id[3])) return &f;
     }
     return nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Mp3TestBytes.h"
+#include "mp3/TagFields.h"
 
 using namespace std::string_literals;
 using namespace mp3test;
@@ -208,3 +209,27 @@ TEST(Id3v2Frames, WalkToleratesSizesInTheOtherVersionsForm) {
 }
 
 }  // namespace
+
+// Frame ids are looked up by version; a v2.2 lookup never matches a frame that has no v2.2
+// id, whatever bytes the id holds (zeros included), and ids of the wrong length match none.
+TEST(Id3v2Frames, FrameSpecsByIdAndVersion) {
+    using namespace std::string_literals;
+    const struct {
+        std::string id;
+        uint8_t version;
+        const char* expected;  // the spec's v2.3/v2.4 id, or nullptr
+    } cases[] = {
+        {"TIT2", 3, "TIT2"}, {"TIT2", 4, "TIT2"}, {"TT2", 2, "TIT2"},     {"TDRC", 4, "TDRC"},
+        {"TIT2", 2, nullptr}, {"TT2", 3, nullptr}, {"TIT", 3, nullptr},   {"TIT2X", 4, nullptr},
+        {"\0\0\0"s, 2, nullptr}, {"\0TT"s, 2, nullptr}, {"APIC", 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        const tagfields::FrameSpec* spec = tagfields::FindFrame(c.id, c.version);
+        if (!c.expected) {
+            EXPECT_EQ(spec, nullptr) << c.version << " " << c.id;
+        } else {
+            ASSERT_NE(spec, nullptr) << c.version << " " << c.id;
+            EXPECT_STREQ(spec->id, c.expected) << c.version << " " << c.id;
+        }
+    }
+}
