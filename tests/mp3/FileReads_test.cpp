@@ -100,6 +100,28 @@ TEST_P(BothPaths, AnalysisLeavesNoFileOpen) {
     fs::remove(empty);
 }
 
+// Names are bytes: a folder and files whose names are not UTF-8 (Latin-1 and CP932 bytes)
+// read the same through the held folder as by their whole paths.
+TEST_P(BothPaths, HeldFolderTakesNamesAsBytes) {
+    const fs::path folder = fs::temp_directory_path() / "filereads_caf\xe9 \xff";
+    fs::create_directories(folder);
+    const std::vector<std::string> names = {"\x82\xa0.mp3", "\x93\xfa\x96\x7b.mp3", "\xe9t\xe9.mp3"};
+    for (const auto& n : names) fs::copy_file(FixturePath("info192.mp3"), folder / n, fs::copy_options::overwrite_existing);
+    CMp3Info alone;
+    ASSERT_EQ(AnalyzeFile(alone, (folder / names[0]).string(), TagReadLevel::Full), AnalyzeResult::Ok);
+    {
+        AnalysisBatch batch;
+        for (const auto& n : names) {
+            CMp3Info info;
+            const std::string path = (folder / n).string();
+            ASSERT_EQ(AnalyzeFile(info, path, TagReadLevel::Full), AnalyzeResult::Ok) << path;
+            alone.path = path;
+            EXPECT_TRUE(info == alone) << path;
+        }
+    }
+    fs::remove_all(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(FileReads, BothPaths, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Ring" : "Plain"; });
 
