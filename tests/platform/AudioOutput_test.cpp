@@ -118,6 +118,59 @@ TEST(AudioOutput, OnlySinkIsTheOneThatPlays) {
     for (GstElement* e : {nested, two, none, convert}) gst_object_unref(e);
 }
 
+// Both kinds of pipeline the engines build (a decodebin pipeline, a playbin) get their
+// decoded audio in stretches of at least 100 ms rather than one MP3 frame (26 ms) at a
+// time, from the start and after a seek to the end of the song. Only the last stretch,
+// and the first after a seek (cut where the seek lands), may be shorter. The audio
+// itself is checked by the engines' own tests.
+TEST(PipelineDriver, DecodersHandOnStretchesOfAudio) {
+    ASSERT_TRUE(media::GstStackReady());
+    const std::string song = Media("tone3.mp3");
+    const std::string uri = media::FileUriForPath(song);
+    for (const std::string& description :
+         {"filesrc location=\"" + song + "\" ! decodebin ! audioconvert ! fakesink name=out",
+          "playbin flags=audio uri=\"" + uri + "\" audio-sink=\"fakesink name=out\""}) {
+        GError* error = nullptr;
+        GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+        ASSERT_NE(pipeline, nullptr) << description << ": " << (error ? error->message : "");
+        media::PipelineDriver driver(pipeline);
+        GstElement* out = gst_bin_get_by_name(GST_BIN(driver.Pipeline()), "out");
+        if (!out) g_object_get(driver.Pipeline(), "audio-sink", &out, nullptr);  // playbin adds it later
+        ASSERT_NE(out, nullptr) << description;
+        std::vector<std::pair<GstClockTime, GstClockTime>> buffers;  // start, duration
+        GstPad* pad = gst_element_get_static_pad(out, "sink");
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo* info, gpointer user) {
+                GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                static_cast<decltype(buffers)*>(user)->emplace_back(GST_BUFFER_PTS(buffer), GST_BUFFER_DURATION(buffer));
+                return GST_PAD_PROBE_OK;
+            },
+            &buffers, nullptr);
+        ASSERT_TRUE(driver.Preroll()) << description;
+        ASSERT_EQ(buffers.size(), 1u) << description;
+        EXPECT_GE(buffers[0].second, 100 * GST_MSECOND) << description << ": the first";
+        buffers.clear();
+        ASSERT_TRUE(driver.SeekMs(1500)) << description;
+        ASSERT_EQ(buffers.size(), 1u) << description;
+        EXPECT_NEAR(static_cast<double>(buffers[0].first) / GST_SECOND, 1.5, 0.03) << description;
+        ASSERT_TRUE(driver.Play()) << description;
+        for (int i = 0; i < 500 && !driver.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(driver.Ended()) << description;
+        ASSERT_GE(buffers.size(), 2u) << description;
+        GstClockTime played = 0;
+        for (size_t i = 0; i < buffers.size(); ++i) {
+            played += buffers[i].second;
+            if (i > 0 && i + 1 < buffers.size()) {
+                EXPECT_GE(buffers[i].second, 100 * GST_MSECOND) << description << ": #" << i;
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(buffers[0].first + played) / GST_SECOND, 3.0, 0.06) << description;
+        gst_object_unref(pad);
+        gst_object_unref(out);
+    }
+}
+
 TEST(WavWriter, StartsAfreshThenAppendsAcrossCloses) {
     const std::string path = (fs::temp_directory_path() / ("redoz-wavwriter-" + std::to_string(::getpid()) + ".wav")).string();
     std::ofstream(path) << "left over from an earlier run";

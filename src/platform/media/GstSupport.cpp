@@ -2,6 +2,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
+#include <gst/audio/gstaudiodecoder.h>
 
 #include <atomic>
 #include <memory>
@@ -214,12 +215,29 @@ void DrainBus(GstBus* bus, BusState& state) {
 
 namespace {
 constexpr GstClockTime kStateTimeout = 10 * GST_SECOND;
+
+// An MP3 decoder hands on each frame as it decodes it, 26 ms of audio, and every one of
+// those buffers wakes the converters and the sink on its way (a sink that keeps time
+// waits on the clock once per buffer). Asked to, the decoder gathers its output into
+// stretches of at least this much audio first: a quarter of the buffers, less than half
+// the CPU per second of playback. Decoding 100 ms ahead costs about a millisecond, the
+// audio device's own buffer is longer than that, and a seek or a flush drops what is
+// gathered.
+constexpr gint64 kDecodedStretchNs = 100 * GST_MSECOND;
+
+void OnElementAddedAnywhere(GstBin*, GstBin*, GstElement* element, gpointer) {
+    if (GST_IS_AUDIO_DECODER(element) && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "min-latency"))
+        g_object_set(element, "min-latency", kDecodedStretchNs, nullptr);
 }
+}  // namespace
 
 PipelineDriver::PipelineDriver(GstElement* pipeline)
     : pipeline_(GST_ELEMENT(gst_object_ref_sink(pipeline))),
       positionSource_(GST_ELEMENT(gst_object_ref(pipeline_))),
-      bus_(gst_element_get_bus(pipeline_)) {}
+      bus_(gst_element_get_bus(pipeline_)) {
+    // Decoders are made inside decodebin as the stream's type is found, after this.
+    g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(OnElementAddedAnywhere), nullptr);
+}
 
 PipelineDriver::~PipelineDriver() {
     gst_element_set_state(pipeline_, GST_STATE_NULL);

@@ -39,7 +39,9 @@ struct BusState {
 void DrainBus(GstBus* bus, BusState& state);
 
 // Owns one pipeline and drives it without a main loop: state changes wait for their
-// completion (bounded), end-of-stream and errors are read from the bus when asked.
+// completion (bounded), end-of-stream and errors are read from the bus when asked. Every
+// audio decoder the pipeline comes to hold hands on its audio in stretches of at least
+// 100 ms rather than frame by frame.
 class PipelineDriver {
 public:
     explicit PipelineDriver(GstElement* pipeline);  // takes the (floating or owned) reference
