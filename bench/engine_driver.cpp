@@ -3,27 +3,45 @@
 // file, plays it to its end (or for at most SECONDS) and exits, as `gst-launch-1.0` or
 // `mpg123` do. No Qt, no windows; the output is whatever REDOZ3UDURUV_AUDIO says (the
 // benchmark uses "null": real-time pacing, sound discarded).
-// Usage: engine_driver ENGINE FILE [SECONDS]   ENGINE 0 MCI, 1 DirectShow, 2 VBMP3
+//
+// The source is built once per engine (DRIVEN_ENGINE 0 MCI, 1 DirectShow, 2 VBMP3) into
+// engine_driver_mci, engine_driver_directshow and engine_driver_vbmp3, each linked with
+// only what its engine uses, as each peer loads only its own stack: the GStreamer
+// libraries alone cost about 9 ms of CPU at start-up, which a program around the libmpg123
+// engine has no reason to pay.
+// Usage: engine_driver_<engine> FILE [SECONDS]
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "playback/CreateEngine.h"
 #include "playback/PlaybackController.h"
 
+#if DRIVEN_ENGINE == 0
+#include "playback/MciEngine.h"
+using DrivenEngine = MciEngine;
+#elif DRIVEN_ENGINE == 1
+#include "playback/DirectShowEngine.h"
+using DrivenEngine = DirectShowEngine;
+#elif DRIVEN_ENGINE == 2
+#include "playback/Vbmp3Engine.h"
+using DrivenEngine = Vbmp3Engine;
+#else
+#error "DRIVEN_ENGINE must be 0, 1 or 2"
+#endif
+
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ENGINE FILE [SECONDS]\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [SECONDS]\n", argv[0]);
         return 2;
     }
-    const int which = std::atoi(argv[1]);
-    const double limit = argc > 3 ? std::atof(argv[3]) : 1e9;
-    auto engine = CreateEngine(static_cast<uint8_t>(which));
-    if (!engine || engine->Init() != 0 || engine->Open(argv[2]) != 0 || engine->PlayFrom(0) != 0) {
-        std::fprintf(stderr, "engine %d cannot play %s\n", which, argv[2]);
+    const double limit = argc > 2 ? std::atof(argv[2]) : 1e9;
+    auto engine = std::make_unique<DrivenEngine>();
+    if (engine->Init() != 0 || engine->Open(argv[1]) != 0 || engine->PlayFrom(0) != 0) {
+        std::fprintf(stderr, "engine %d cannot play %s\n", DRIVEN_ENGINE, argv[1]);
         return 1;
     }
     // The player's playback tick asks the engine for the position, then whether the song

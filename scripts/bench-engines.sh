@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CPU per second of playback, whole program against whole program: each engine driven by
-# bench/engine_driver (creates the engine, opens, plays the file to its end with the null
-# output while asking position and end every 200 ms as the player's tick does, exits)
-# against its media stack's own player on the same file, each process
+# its own bench/engine_driver_* (creates the engine, opens, plays the file to its end with
+# the null output while asking position and end every 200 ms as the player's tick does,
+# exits; linked with its engine's libraries only) against its media stack's own player on
+# the same file, each process
 # measured from exec to exit (user + system CPU of the process and its threads, from
 # wait4). MCI (playbin) against `gst-launch-1.0 playbin` with a clock-synchronised
 # fakesink, DirectShow (decodebin pipeline) against the same pipeline in gst-launch-1.0,
@@ -16,8 +17,9 @@
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-DRIVER="$BUILD/bench/engine_driver"
-[ -x "$DRIVER" ] || { echo "build bench/engine_driver first" >&2; exit 1; }
+for engine in mci directshow vbmp3; do
+  [ -x "$BUILD/bench/engine_driver_$engine" ] || { echo "build bench/engine_driver_$engine first" >&2; exit 1; }
+done
 SECONDS_OF_AUDIO=${BENCH_AUDIO_SECONDS:-30}
 work=$(mktemp -d /tmp/redoz3uduruv-engines.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +28,7 @@ sox -n -r 44100 -c 2 -b 16 "$work/music.wav" synth "$SECONDS_OF_AUDIO" pluck C3 
 lame --quiet -b 320 "$work/music.wav" "$work/music.mp3"
 rm "$work/music.wav"
 
-REDOZ3UDURUV_AUDIO=null /usr/bin/python3 - "$DRIVER" "$work/music.mp3" "$SECONDS_OF_AUDIO" "$ROOT/bench" <<'PY'
+REDOZ3UDURUV_AUDIO=null /usr/bin/python3 - "$BUILD/bench/engine_driver_" "$work/music.mp3" "$SECONDS_OF_AUDIO" "$ROOT/bench" <<'PY'
 import os, shutil, subprocess, sys, time
 driver, song, audio_s, benchdir = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4]
 sys.path.insert(0, benchdir)
@@ -34,12 +36,12 @@ from benchrows import emit, runs
 
 uri = "file://" + song
 pairs = [
-    ("MCI", ["0"], "gst-launch-1.0 playbin",
+    ("MCI", "mci", "gst-launch-1.0 playbin",
      ["gst-launch-1.0", "-q", "playbin", f"uri={uri}", "audio-sink=fakesink sync=true"]),
-    ("DirectShow", ["1"], "gst-launch-1.0 decodebin",
+    ("DirectShow", "directshow", "gst-launch-1.0 decodebin",
      ["gst-launch-1.0", "-q", "filesrc", f"location={song}", "!", "decodebin", "!", "audioconvert",
       "!", "audioresample", "!", "fakesink", "sync=true"]),
-    ("VBMP3", ["2"], "mpg123 -o dummy", ["mpg123", "-q", "-o", "dummy", song]),
+    ("VBMP3", "vbmp3", "mpg123 -o dummy", ["mpg123", "-q", "-o", "dummy", song]),
 ]
 
 def run_all(programs):
@@ -57,13 +59,13 @@ def run_all(programs):
 
 values = {}
 for _ in range(runs()):
-    for engine, args, peer, peer_argv in pairs:
-        programs = {engine: [driver] + args + [song]}
+    for engine, suffix, peer, peer_argv in pairs:
+        programs = {engine: [driver + suffix, song]}
         if shutil.which(peer_argv[0]):
             programs[peer] = peer_argv
         for key, v in run_all(programs).items():
             values.setdefault(key, []).append(v)
-for engine, args, peer, peer_argv in pairs:
+for engine, suffix, peer, peer_argv in pairs:
     measurement = f"CPU ms per s of playback, {engine}"
     emit(measurement, f"redoz3uduruv {engine}", values[engine], "ms", ours=True)
     emit(measurement, peer, values.get(peer, []), "ms", note="" if peer in values else "not installed")
