@@ -48,7 +48,10 @@ def one_run(name, argv, home):
     if ours:
         env["REDOZ3UDURUV_READY_FD"] = str(w)
     t0 = time.monotonic()
-    p = subprocess.Popen(argv + songs, env=env, pass_fds=(w,) if ours else (), **quiet)
+    log = open(os.path.join(work, name + ".log"), "w")  # its complaints, for when it fails
+    p = subprocess.Popen(argv + songs, env=env, pass_fds=(w,) if ours else (), stdout=subprocess.DEVNULL,
+                         stderr=log)
+    log.close()
     os.close(w)
     try:
         if ours:
@@ -91,7 +94,9 @@ for name, argv in programs:
         # A peer that fails to start leaves its rows saying so; the others are still measured.
         if ours:
             sys.exit(f"{name}: {e}")
-        print(f"{name}: {e}", file=sys.stderr)
+        with open(os.path.join(work, name + ".log"), errors="replace") as f:
+            said = f.read().strip().splitlines()[-5:]
+        print(f"{name}: {e}" + "".join("\n  " + line for line in said), file=sys.stderr)
         emit("start-up to a usable window, 999 songs", name, [], "ms", note=str(e))
         emit("resident memory 1 s after start-up, 999 songs", name, [], "MiB", note=str(e))
         continue

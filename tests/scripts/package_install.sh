@@ -83,7 +83,7 @@ out=$(/usr/bin/redoz3uduruv-tag text /usr/share/redoz3uduruv/demo/01-asa.mp3) ||
 # The player from its installed path, its data folder left to the default (no
 # REDOZ3UDURUV_HOME), everything it plays appended to a WAV file.
 exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 exec 3>&-
