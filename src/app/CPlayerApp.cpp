@@ -133,6 +133,9 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
 
     // 5: settings, skin, favourites, association state.
     settings = LoadSettings(iniPath);
+    // Loading the media stack takes tens of milliseconds of a start and needs nothing
+    // from the windows: a second core does it meanwhile.
+    enginePreparation_ = std::jthread([dll = settings.dll] { PrepareEngine(dll); });
     SetLegacyPreference(LegacyCodepageFromSetting(settings.legacy));
     songs_->SetMusicinfo(settings.musicinfo);
     songs_->zyuuhuku = settings.zyuuhuku;
@@ -185,6 +188,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     }
 
     // 11-12: the playback engine.
+    if (enginePreparation_.joinable()) enginePreparation_.join();
     std::unique_ptr<PlaybackEngine> engine = CreateEngine(settings.dll);
     if (!engine || engine->Init() != 0) {
         if (messages().Show(tr(kEngineFailed).toStdString(), kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==

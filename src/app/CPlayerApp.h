@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mp3/CMp3Info.h"
@@ -158,4 +159,7 @@ private:
     std::unique_ptr<SignalWatcher> signals_;
     std::unique_ptr<MprisService> mpris_;  // null without a session bus
     std::unique_ptr<DesktopNotifier> notifier_;
+    // Prepares the playback engine's media stack while the windows are built; joined
+    // before the engine is made (and, on any early way out, when the program ends).
+    std::jthread enginePreparation_;
 };

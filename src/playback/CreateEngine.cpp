@@ -3,6 +3,7 @@
 #include "playback/DirectShowEngine.h"
 #include "playback/MciEngine.h"
 #include "playback/Vbmp3Engine.h"
+#include "platform/media/GstSupport.h"
 
 std::unique_ptr<PlaybackEngine> CreateEngine(uint8_t dll) {
     switch (static_cast<EngineKind>(dll)) {
@@ -11,4 +12,9 @@ std::unique_ptr<PlaybackEngine> CreateEngine(uint8_t dll) {
     case EngineKind::Mci: break;
     }
     return std::make_unique<MciEngine>();
+}
+
+void PrepareEngine(uint8_t dll) {
+    // libmpg123 has nothing worth doing ahead.
+    if (static_cast<EngineKind>(dll) != EngineKind::Vbmp3) media::WarmUpStack();
 }

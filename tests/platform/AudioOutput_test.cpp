@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <thread>
 
 #include "../playback/EngineTestMedia.h"
+#include "platform/media/FilterGraph.h"
 #include "platform/media/GstSupport.h"
+#include "platform/media/MciCommand.h"
 #include "platform/media/WavWriter.h"
 
 using namespace enginetest;
@@ -169,6 +173,45 @@ TEST(PipelineDriver, DecodersHandOnStretchesOfAudio) {
         gst_object_unref(pad);
         gst_object_unref(out);
     }
+}
+
+// The names of the GStreamer plugins this process has loaded so far.
+std::set<std::string> LoadedPlugins() {
+    std::set<std::string> names;
+    GList* plugins = gst_registry_get_plugin_list(gst_registry_get());
+    for (GList* p = plugins; p; p = p->next)
+        if (gst_plugin_is_loaded(GST_PLUGIN(p->data))) names.insert(gst_plugin_get_name(GST_PLUGIN(p->data)));
+    gst_plugin_list_free(plugins);
+    return names;
+}
+
+// The warm-up, run on a thread of its own as the player runs it, leaves nothing for the
+// first opening of a song to load: neither engine's opening (playbin, decodebin pipeline)
+// loads a plugin after it. (Each test runs in a process of its own, so nothing else has
+// loaded them before.)
+TEST(AudioOutput, WarmUpLeavesNothingForTheFirstOpening) {
+    UseNullOutput();
+    std::thread([] { media::WarmUpStack(); }).join();
+    const std::set<std::string> warmed = LoadedPlugins();
+    for (const char* plugin : {"coreelements", "playback", "typefindfunctions", "id3demux", "audioparsers"})
+        EXPECT_TRUE(warmed.contains(plugin)) << plugin;
+
+    const std::string song = Media("tone3.mp3");
+    ASSERT_EQ(mci::MciSendString("open " + mci::QuoteForCommand(song) + " alias warm"), mci::kOk);
+    EXPECT_EQ(mci::MciSendString("play warm"), mci::kOk);
+    EXPECT_EQ(mci::MciSendString("close warm"), mci::kOk);
+    ASSERT_EQ(dshow::InitializeRuntime(), dshow::kOk);
+    std::shared_ptr<dshow::FilterGraph> graph;
+    ASSERT_EQ(dshow::FilterGraph::Create(&graph), dshow::kOk);
+    ASSERT_EQ(graph->RenderFile(song), dshow::kOk);
+    ASSERT_EQ(graph->Run(), dshow::kOk);
+    graph.reset();
+    dshow::UninitializeRuntime();
+
+    std::set<std::string> added;
+    for (const std::string& name : LoadedPlugins())
+        if (!warmed.contains(name)) added.insert(name);
+    EXPECT_TRUE(added.empty()) << "loaded by the first opening: " << *added.begin();
 }
 
 TEST(WavWriter, StartsAfreshThenAppendsAcrossCloses) {

@@ -21,16 +21,37 @@ bool HasFactory(const char* name) {
     return true;
 }
 
-bool HasMp3Decoder() {
+// The installed decoders that take MPEG-1 Layer III, best first (a list to free with
+// gst_plugin_feature_list_free).
+GList* Mp3Decoders() {
     GList* decoders = gst_element_factory_list_get_elements(
         GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO, GST_RANK_MARGINAL);
     GstCaps* mp3 = gst_caps_from_string("audio/mpeg, mpegversion=(int)1, layer=(int)3");
     GList* usable = gst_element_factory_list_filter(decoders, mp3, GST_PAD_SINK, FALSE);
-    const bool found = usable != nullptr;
-    gst_plugin_feature_list_free(usable);
     gst_plugin_feature_list_free(decoders);
     gst_caps_unref(mp3);
+    return g_list_sort(usable, gst_plugin_feature_rank_compare_func);
+}
+
+bool HasMp3Decoder() {
+    GList* usable = Mp3Decoders();
+    const bool found = usable != nullptr;
+    gst_plugin_feature_list_free(usable);
     return found;
+}
+
+const char* SinkFactoryName(AudioOutputKind output) {
+    switch (output) {
+    case AudioOutputKind::Null: return "fakesink";
+    case AudioOutputKind::Wav: return "appsink";
+    case AudioOutputKind::Default: break;
+    }
+    return "autoaudiosink";
+}
+
+// Loads the plugin that holds a feature; a missing one is left to the engine to report.
+void LoadFeature(GstPluginFeature* feature) {
+    if (GstPluginFeature* loaded = gst_plugin_feature_load(feature)) gst_object_unref(loaded);
 }
 
 // Hands every buffer the appsink receives to the WAV writer.
@@ -118,15 +139,29 @@ bool GstStackReady(std::string* why) {
         if (!HasFactory(name)) return fail(std::string("GStreamer element missing: ") + name);
     static const bool hasDecoder = HasMp3Decoder();
     if (!hasDecoder) return fail("no GStreamer decoder for MP3 is installed");
-    const char* sink = "autoaudiosink";
-    switch (output) {
-    case AudioOutputKind::Default: sink = "autoaudiosink"; break;
-    case AudioOutputKind::Null: sink = "fakesink"; break;
-    case AudioOutputKind::Wav: sink = "appsink"; break;
-    }
+    const char* sink = SinkFactoryName(output);
     if (!HasFactory(sink)) return fail(std::string("GStreamer element missing: ") + sink);
     passed.fetch_or(bit, std::memory_order_relaxed);
     return true;
+}
+
+void WarmUpStack() {
+    if (!GstStackReady()) return;
+    for (const char* name : {"filesrc", "playbin", "decodebin", "typefind", "id3demux", "mpegaudioparse", "audioconvert",
+                             "audioresample", "volume", SinkFactoryName(AudioOutputFromEnvironment().kind)}) {
+        if (GstElementFactory* factory = gst_element_factory_find(name)) {
+            LoadFeature(GST_PLUGIN_FEATURE(factory));
+            gst_object_unref(factory);
+        }
+    }
+    // Only the decoder decodebin will pick: the best ranked.
+    GList* decoders = Mp3Decoders();
+    if (decoders) LoadFeature(GST_PLUGIN_FEATURE(decoders->data));
+    gst_plugin_feature_list_free(decoders);
+    // Finding the type of a file calls every type finder, and each call loads its plugin.
+    GList* finders = gst_type_find_factory_get_list();
+    for (GList* f = finders; f; f = f->next) LoadFeature(GST_PLUGIN_FEATURE(f->data));
+    gst_plugin_feature_list_free(finders);
 }
 
 GstElement* MakeAudioOutputBin() {
