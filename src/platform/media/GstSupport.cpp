@@ -147,16 +147,23 @@ bool GstStackReady(std::string* why) {
 
 void WarmUpStack() {
     if (!GstStackReady()) return;
-    for (const char* name : {"filesrc", "playbin", "decodebin", "typefind", "id3demux", "mpegaudioparse", "audioconvert",
-                             "audioresample", "volume", SinkFactoryName(AudioOutputFromEnvironment().kind)}) {
+    // One of each element made and dropped: the first element of a kind also sets up its
+    // class (pads, properties), which would otherwise happen inside the first opening.
+    const auto makeOne = [](GstElementFactory* factory) {
+        if (GstElement* element = gst_element_factory_create(factory, nullptr))
+            gst_object_unref(gst_object_ref_sink(element));
+    };
+    for (const char* name : {"filesrc", "playbin", "uridecodebin", "decodebin", "typefind", "multiqueue", "id3demux",
+                             "mpegaudioparse", "playsink", "streamsynchronizer", "input-selector", "audioconvert",
+                             "audioresample", "volume", "capsfilter", SinkFactoryName(AudioOutputFromEnvironment().kind)}) {
         if (GstElementFactory* factory = gst_element_factory_find(name)) {
-            LoadFeature(GST_PLUGIN_FEATURE(factory));
+            makeOne(factory);
             gst_object_unref(factory);
         }
     }
     // Only the decoder decodebin will pick: the best ranked.
     GList* decoders = Mp3Decoders();
-    if (decoders) LoadFeature(GST_PLUGIN_FEATURE(decoders->data));
+    if (decoders) makeOne(GST_ELEMENT_FACTORY(decoders->data));
     gst_plugin_feature_list_free(decoders);
     // Finding the type of a file calls every type finder, and each call loads its plugin.
     GList* finders = gst_type_find_factory_get_list();

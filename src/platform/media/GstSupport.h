@@ -17,8 +17,9 @@ bool GstStackReady(std::string* why = nullptr);
 // Does ahead of time, on any thread, what the first song's opening would otherwise do
 // on the player's: GStreamer initialised and checked (GstStackReady), and the plugins of
 // every element an engine makes for an MP3 (file source, playbin and decodebin, the
-// type finder, the ID3 and MPEG audio parsers, the MP3 decoders, converters, volume and
-// the sink of the output choice) loaded. Loading them is most of the first opening's cost.
+// type finders, the ID3 and MPEG audio parsers, the MP3 decoder, converters, volume and
+// the sink of the output choice) loaded, and one of each element made and dropped.
+// That is most of the first opening's cost.
 void WarmUpStack();
 
 // A new floating sink bin for the current output choice, taking any raw audio:
