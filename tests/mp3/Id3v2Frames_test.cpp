@@ -217,7 +217,7 @@ TEST(Id3v2Frames, FrameSpecsByIdAndVersion) {
     const struct {
         std::string id;
         uint8_t version;
-        const char* expected;  // the spec's v2.3/v2.4 id, or nullptr
+        const char* expected;  // the v2.3/v2.4 id of the frame found; nullptr: none found
     } cases[] = {
         {"TIT2", 3, "TIT2"}, {"TIT2", 4, "TIT2"}, {"TT2", 2, "TIT2"},     {"TDRC", 4, "TDRC"},
         {"TIT2", 2, nullptr}, {"TT2", 3, nullptr}, {"TIT", 3, nullptr},   {"TIT2X", 4, nullptr},
