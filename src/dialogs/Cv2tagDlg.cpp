@@ -30,13 +30,15 @@ Cv2tagDlg::Cv2tagDlg(uint8_t& focusedField, uint8_t& pageEnterMarker, QWidget* p
     {
         int widest = 0;
         for (uint8_t version : {0, 3, 4})
-            for (uint8_t encoding : {0, 1, 2}) {
-                CMp3Info info;
-                info.hasV2 = version != 0;
-                info.v2Version = version;
-                info.v2Encoding = encoding;
-                widest = std::max(widest, fileTag->fontMetrics().horizontalAdvance(Q(FileTagText(info))));
-            }
+            for (uint8_t encoding : {0, 1, 2})
+                for (uint8_t legacy : {0, 1, 2, 3}) {
+                    CMp3Info info;
+                    info.hasV2 = version != 0;
+                    info.v2Version = version;
+                    info.v2Encoding = encoding;
+                    info.v2Legacy = legacy;
+                    widest = std::max(widest, fileTag->fontMetrics().horizontalAdvance(Q(FileTagText(info))));
+                }
         fileTag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         fileTag->setMinimumWidth(widest + 8);
         fileTag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -130,11 +132,16 @@ void Cv2tagDlg::SetPresent(int state) {
 std::string FileTagText(const CMp3Info& info) {
     if (info.hasV2 != 1 || info.v2Version == 0)
         return S(QCoreApplication::translate("Cv2tagDlg", "このファイル: ID3v2タグなし"));
-    // The form is a format name in every language: "ID3v2.4 UTF-8".
+    // The form is a format name in every language: "ID3v2.4 UTF-8". Text without a Unicode
+    // encoding is named by the code page it was read in (ASCII, UTF-8, CP932, Windows-1252).
     std::string form = "ID3v2." + std::to_string(info.v2Version);
-    static const char* const kEncodings[] = {" CP932", " UTF-16", " UTF-8"};
+    static const char* const kLegacy[] = {" ASCII", " UTF-8", " CP932", " Windows-1252"};
     // A v2.2 tag is read-only: its encoding does not matter here.
-    if (info.v2Version != 2 && info.v2Encoding <= 2) form += kEncodings[info.v2Encoding];
+    if (info.v2Version != 2) {
+        if (info.v2Encoding == 0 && info.v2Legacy < std::size(kLegacy)) form += kLegacy[info.v2Legacy];
+        else if (info.v2Encoding == 1) form += " UTF-16";
+        else if (info.v2Encoding == 2) form += " UTF-8";
+    }
     return S(QCoreApplication::translate("Cv2tagDlg", "このファイル: %1").arg(Q(form)));
 }
 

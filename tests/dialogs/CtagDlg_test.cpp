@@ -462,22 +462,45 @@ TEST_F(TagEditorTest, HoldBoxesOfBothPagesSayHold) {
 }
 
 TEST(FileTag, VersionAndEncodingOfTheFilesOwnTag) {
+    // Text without a Unicode encoding is named by the code page it was read in (legacy:
+    // 0 ASCII, 1 UTF-8, 2 CP932, 3 Windows-1252).
     struct Case {
-        uint8_t hasV2, version, encoding;
+        uint8_t hasV2, version, encoding, legacy;
         const char* text;
     } cases[] = {
-        {0, 0, 0, "このファイル: ID3v2タグなし"},
-        {1, 3, 0, "このファイル: ID3v2.3 CP932"},
-        {1, 3, 1, "このファイル: ID3v2.3 UTF-16"},
-        {1, 4, 2, "このファイル: ID3v2.4 UTF-8"},
-        {1, 2, 1, "このファイル: ID3v2.2"},
+        {0, 0, 0, 0, "このファイル: ID3v2タグなし"},
+        {1, 3, 0, 2, "このファイル: ID3v2.3 CP932"},
+        {1, 3, 0, 3, "このファイル: ID3v2.3 Windows-1252"},
+        {1, 4, 0, 0, "このファイル: ID3v2.4 ASCII"},
+        {1, 3, 0, 1, "このファイル: ID3v2.3 UTF-8"},
+        {1, 3, 1, 3, "このファイル: ID3v2.3 UTF-16"},
+        {1, 4, 2, 2, "このファイル: ID3v2.4 UTF-8"},
+        {1, 2, 1, 0, "このファイル: ID3v2.2"},
     };
     for (const Case& c : cases) {
         CMp3Info info;
         info.hasV2 = c.hasV2;
         info.v2Version = c.version;
         info.v2Encoding = c.encoding;
+        info.v2Legacy = c.legacy;
         EXPECT_EQ(FileTagText(info), c.text);
+    }
+}
+
+// The ID3v2 page names the code page the tag's text was read in: a Western tag is not CP932.
+TEST_F(TagEditorTest, Id3v2PageNamesTheCodePageTheTagWasReadIn) {
+    const std::pair<const char*, const char*> files[] = {
+        {"eyed3_latin1.mp3", "このファイル: ID3v2.3 Windows-1252"},
+        {"cp932.mp3", "このファイル: ID3v2.3 CP932"},
+        {"ffmpeg.mp3", "このファイル: ID3v2.3 UTF-16"},
+    };
+    for (const auto& [fixture, label] : files) {
+        const fs::path path = root / "music" / fixture;
+        fs::copy_file(fs::path(REDOZ_TESTDATA_DIR) / "tagupdate" / fixture, path);
+        std::string failures;
+        list.AddPath(path.string(), failures);
+        auto dlg = Open(list.songCount() - 1);
+        EXPECT_EQ(dlg->v2Page()->fileTag->text().toStdString(), label) << fixture;
     }
 }
 
