@@ -1,5 +1,6 @@
 #include "dialogs/CfavoriteDlg.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include "dialogs/DialogCommon.h"
 #include "dialogs/Favorites.h"
+#include "songlist/SongText.h"
 
 using dialogs::Q;
 using dialogs::S;
@@ -173,7 +175,7 @@ void CfavoriteDlg::OnFile() {
     const QString file = hooks_.chooseFile();
     if (file.isEmpty()) return;
     pathEdit_->setText(file);
-    std::string name = favorites::FileNameOf(S(file));
+    std::string name = FileNameOf(S(file));
     name = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
     nameEdit_->setText(Q(name));
     pathEdit_->setCursorPosition(pathEdit_->text().size());
@@ -183,7 +185,10 @@ void CfavoriteDlg::OnFolder() {
     const QString folder = hooks_.chooseFolder();
     if (folder.isEmpty()) return;
     pathEdit_->setText(folder);
-    nameEdit_->setText(Q(favorites::FileNameOf(S(folder))));
+    // A folder's name is its last component; the root folder is named by its path.
+    const std::string folderPath = S(QDir::cleanPath(folder));
+    const std::string name = FileNameOf(folderPath);
+    nameEdit_->setText(Q(name.empty() ? folderPath : name));
     pathEdit_->setCursorPosition(pathEdit_->text().size());
 }
 

@@ -21,7 +21,6 @@
 #include "dialogs/Cv1tagDlg.h"
 #include "dialogs/Cv2tagDlg.h"
 #include "dialogs/DialogCommon.h"
-#include "dialogs/Favorites.h"
 #include "dialogs/GenreList.h"
 #include "dialogs/TagFieldWidgets.h"
 #include "dialogs/TagUpdateMessages.h"
@@ -246,7 +245,7 @@ bool CtagDlg::LoadTagFile() {
     }
     v1_->ShowFileInfo(record_);
     if (!nameHold_->isChecked()) {
-        const std::string name = favorites::FileNameOf(path_);
+        const std::string name = FileNameOf(path_);
         nameEdit_->setText(Q(name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string()));
     }
     v1_->present->setChecked(record_.hasV1 == 1);

@@ -63,11 +63,4 @@ void MoveFavoriteUp(std::vector<std::string>& favourites, int n) {
     std::swap(favourites[i - 1], favourites[i + 1]);
 }
 
-std::string FileNameOf(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
-    const size_t slash = p.find_last_of("/\\");
-    return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
 }  // namespace favorites

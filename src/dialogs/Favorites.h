@@ -41,7 +41,4 @@ void AppendFavoritesMenu(QMenu* menu, const std::vector<std::string>& favourites
 // Moves entry n (name and path) before entry n - 1. Needs 1 <= n < entries.
 void MoveFavoriteUp(std::vector<std::string>& favourites, int n);
 
-// Last path component (file or folder name) of a path, trailing separators ignored.
-std::string FileNameOf(const std::string& path);
-
 }  // namespace favorites

@@ -25,7 +25,10 @@ std::string BuildSongText(const CMp3Info& record, std::string_view format, uint8
 // append; a token cut by the end is replaced as far as it goes).
 std::string ReplaceAt(std::string_view text, std::string_view value, size_t position);
 
-// The part of a path after its last '/', or the whole path when it has none.
+// The file name of a path: the part after its last '/', or the whole path when it has
+// none. Only '/' separates: a backslash is a byte of the name like any other (a name made on
+// Windows, or a CP932 character whose second byte is 0x5C). Every file name the program
+// takes from a path comes from here.
 std::string FileNameOf(std::string_view path);
 
 // `bytes` as valid UTF-8 for display: valid sequences are kept, every byte that starts no
