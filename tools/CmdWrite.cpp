@@ -24,6 +24,7 @@
 #include "mp3/NameFormat.h"
 #include "mp3/TagFields.h"
 #include "tagupdate/TagUpdate.h"
+#include "texts/TagUpdateTexts.h"
 
 namespace {
 
@@ -377,6 +378,13 @@ int RunRename(const std::vector<std::string>& args) {
         // For file names the track "3/12" is track 3: the part after the slash could not be
         // in a name anyway.
         if (const size_t slash = info.v2Track.find('/'); slash != std::string::npos) info.v2Track.resize(slash);
+        // A field the pattern names but the file lacks would leave its mark in the name
+        // ("000 - .mp3"): refused, naming the fields.
+        if (const auto empty = tagupdate::EmptyNameFields(pattern, info); !empty.empty()) {
+            return Outcome::Fail(tagtool::Format(
+                tagtool::Tr(texts::kTagUpdateContext, texts::EmptyNameFieldsSource()),
+                {texts::DescribeNameTokens(empty, [](const char* source) { return tagtool::Tr(texts::kTagUpdateContext, source); })}));
+        }
         const std::string name = ExpandNameFormat(pattern, info);
         if (name.empty()) return Outcome::Fail(tagtool::RenameText(RenameResult::EmptyName));
         const bool control = std::any_of(name.begin(), name.end(), [](char c) {

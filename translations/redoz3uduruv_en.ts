@@ -1314,6 +1314,50 @@ Please check the file.</translation>
         <source>ファイル名を変更しますか？</source>
         <translation>Rename the file?</translation>
     </message>
+    <message>
+        <source>パターンの次の項目が空なので、ファイル名を変更しません: %1</source>
+        <translation>The file is not renamed because these fields of the pattern are empty: %1</translation>
+    </message>
+    <message>
+        <source>タイトル</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>アーティスト</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>アルバム</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>リリース年</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>コメント</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>トラック</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>作曲</source>
+        <translation>Composer</translation>
+    </message>
+    <message>
+        <source>オリジナルアーティスト</source>
+        <translation>Original artist</translation>
+    </message>
+    <message>
+        <source>著作権</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>エンコードした人or企業</source>
+        <translation>Encoded by</translation>
+    </message>
 </context>
 <context>
     <name>WindowMath</name>

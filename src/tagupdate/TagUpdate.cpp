@@ -4,8 +4,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/SafeFile.h"
+#include "songlist/SongText.h"
 
 namespace tagupdate {
 
@@ -23,6 +26,44 @@ bool MakeBackupCopy(const std::string& source, const std::string& backupPath) {
     std::string bytes;
     if (!safefile::ReadAt(in.get(), 0, size_t(length), bytes)) return false;
     return safefile::WriteWholeFile(backupPath, bytes);
+}
+
+RenameResult RenameTo(const std::string& path, std::string_view name, std::string& newPath) {
+    if (name.empty()) return RenameResult::EmptyName;
+    const std::string present = FileNameOf(path);
+    for (const char c : std::string_view("\\/:*?\"<>|")) {
+        if (std::count(name.begin(), name.end(), c) > std::count(present.begin(), present.end(), c))
+            return RenameResult::ForbiddenChar;
+    }
+    std::string target = RenamedPath(path, name);
+    const RenameResult result = RenameNoReplace(path, target);
+    if (result == RenameResult::Ok) newPath = std::move(target);
+    return result;
+}
+
+std::vector<NameToken> EmptyNameFields(std::string_view pattern, const CMp3Info& fields) {
+    using F = NameField;
+    struct Entry {
+        NameToken token;
+        const std::string CMp3Info::*text;  // nullptr for the ID3v1 track
+    };
+    static const Entry kEntries[] = {
+        {{"%1ti", true, F::Title}, &CMp3Info::v1Title},        {{"%1ar", true, F::Artist}, &CMp3Info::v1Artist},
+        {{"%1al", true, F::Album}, &CMp3Info::v1Album},        {{"%1ye", true, F::Year}, &CMp3Info::v1Year},
+        {{"%1cm", true, F::Comment}, &CMp3Info::v1Comment},    {{"%1tr", true, F::Track}, nullptr},
+        {{"%2ti", false, F::Title}, &CMp3Info::v2Title},       {{"%2ar", false, F::Artist}, &CMp3Info::v2Artist},
+        {{"%2al", false, F::Album}, &CMp3Info::v2Album},       {{"%2ye", false, F::Year}, &CMp3Info::v2Year},
+        {{"%2cm", false, F::Comment}, &CMp3Info::v2Comment},   {{"%2tr", false, F::Track}, &CMp3Info::v2Track},
+        {{"%2sa", false, F::Composer}, &CMp3Info::v2Composer}, {{"%2or", false, F::OrigArtist}, &CMp3Info::v2OrigArtist},
+        {{"%2co", false, F::Copyright}, &CMp3Info::v2Copyright}, {{"%2ur", false, F::Url}, &CMp3Info::v2Url},
+        {{"%2en", false, F::EncodedBy}, &CMp3Info::v2EncodedBy},
+    };
+    std::vector<NameToken> empty;
+    for (const Entry& e : kEntries) {
+        if (pattern.find(e.token.token) == std::string_view::npos) continue;
+        if (e.text ? (fields.*(e.text)).empty() : fields.v1Track == 0) empty.push_back(e.token);
+    }
+    return empty;
 }
 
 TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* player) {
@@ -58,7 +99,7 @@ TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* p
     if (request.rename && (request.newName.empty() || RenamedPath(request.path, request.newName) != request.path)) {
         result.renameAttempted = true;
         std::string renamed;
-        result.rename = RenameSongFile(request.path, request.newName, renamed);
+        result.rename = RenameTo(request.path, request.newName, renamed);
         if (result.rename == RenameResult::Ok) result.path = renamed;
     }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mp3/CMp3Info.h"
 #include "mp3/Id3v1Writer.h"
@@ -41,7 +43,7 @@ struct TagUpdateRequest {
     // Copy of the file made before the ID3v2 tag changes; "" for none.
     std::string backupPath;
     // When rename is set, the file is renamed to newName (no folder, no extension) after the
-    // tags are written; an empty or forbidden name gives its RenameResult.
+    // tags are written; an empty or forbidden name gives its RenameResult (see RenameTo).
     bool rename = false;
     std::string newName;
 
@@ -92,6 +94,28 @@ public:
     virtual void Release() = 0;
     virtual void Reacquire(const std::string& path, const CMp3Info* reread) = 0;
 };
+
+// Renames the file at path to the name (no folder, no extension; the file keeps its own
+// extension) without ever replacing another file; newPath receives the new path. The name is
+// taken as it is, byte for byte. Of the characters \ / : * ? " < > | it may hold those the
+// file's present name already holds (as often): a name made elsewhere that has them (a
+// backslash, a CP932 character whose second byte is 0x5C or 0x7C) can still be edited,
+// while the user cannot bring in new ones ('/' is never allowed).
+RenameResult RenameTo(const std::string& path, std::string_view name, std::string& newPath);
+
+// The fields a rename pattern names (see NameFormat.h).
+enum class NameField : uint8_t { Title, Artist, Album, Year, Comment, Track, Composer, OrigArtist, Copyright, Url, EncodedBy };
+struct NameToken {
+    const char* token;  // "%1ti" …
+    bool v1;            // an ID3v1 field, else ID3v2
+    NameField field;
+};
+
+// The tokens of pattern whose values in fields are empty, in the order ExpandNameFormat
+// replaces them: an empty text, an ID3v1 track of 0 (none), an empty ID3v2 track. A name
+// made with them lacks what the pattern asks for ('%1tr3 - %1ti' on a file without ID3v1
+// would give "000 - "), so such a rename is refused and these fields are named.
+std::vector<NameToken> EmptyNameFields(std::string_view pattern, const CMp3Info& fields);
 
 TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* player = nullptr);
 

@@ -3,6 +3,9 @@
 // The tag editor translates them with Qt, the tag tool with its own catalogue reader; both
 // take them from here, so each result has one text and one translation.
 
+#include <string>
+#include <vector>
+
 #include "tagupdate/TagUpdate.h"
 
 #ifndef QT_TRANSLATE_NOOP
@@ -75,6 +78,41 @@ inline const char* RenameSource(RenameResult result) {
         case RenameResult::Failed: return QT_TRANSLATE_NOOP("TagUpdateMessages", "ファイル名を編集できませんでした");
     }
     return nullptr;
+}
+
+// A rename refused because fields of the pattern are empty; %1 names them.
+inline const char* EmptyNameFieldsSource() {
+    return QT_TRANSLATE_NOOP("TagUpdateMessages", "パターンの次の項目が空なので、ファイル名を変更しません: %1");
+}
+
+inline const char* NameFieldSource(tagupdate::NameField field) {
+    using F = tagupdate::NameField;
+    switch (field) {
+        case F::Title: return QT_TRANSLATE_NOOP("TagUpdateMessages", "タイトル");
+        case F::Artist: return QT_TRANSLATE_NOOP("TagUpdateMessages", "アーティスト");
+        case F::Album: return QT_TRANSLATE_NOOP("TagUpdateMessages", "アルバム");
+        case F::Year: return QT_TRANSLATE_NOOP("TagUpdateMessages", "リリース年");
+        case F::Comment: return QT_TRANSLATE_NOOP("TagUpdateMessages", "コメント");
+        case F::Track: return QT_TRANSLATE_NOOP("TagUpdateMessages", "トラック");
+        case F::Composer: return QT_TRANSLATE_NOOP("TagUpdateMessages", "作曲");
+        case F::OrigArtist: return QT_TRANSLATE_NOOP("TagUpdateMessages", "オリジナルアーティスト");
+        case F::Copyright: return QT_TRANSLATE_NOOP("TagUpdateMessages", "著作権");
+        case F::Url: return "URL";
+        case F::EncodedBy: return QT_TRANSLATE_NOOP("TagUpdateMessages", "エンコードした人or企業");
+    }
+    return "";
+}
+
+// The empty fields as the refusal names them: "%1tr (ID3v1 トラック), %1ti (ID3v1 タイトル)".
+// tr gives a source text in the user's language (as std::string).
+template <class Translate>
+std::string DescribeNameTokens(const std::vector<tagupdate::NameToken>& tokens, Translate tr) {
+    std::string text;
+    for (const tagupdate::NameToken& t : tokens) {
+        if (!text.empty()) text += ", ";
+        text += std::string(t.token) + (t.v1 ? " (ID3v1 " : " (ID3v2 ") + std::string(tr(NameFieldSource(t.field))) + ")";
+    }
+    return text;
 }
 
 }  // namespace texts

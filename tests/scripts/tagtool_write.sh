@@ -28,6 +28,14 @@ check rename-status 0 $?
 check rename-path "$work/07 - 新しい題名.mp3" "$(head -n 1 <<<"$out")"
 f="$work/07 - 新しい題名.mp3"
 
+# The README's example on a file without ID3v1: the empty fields are named, nothing renamed.
+cp "$SRC/tests/data/mp3write/ffmpeg_v24.mp3" "$work/nov1.mp3"
+out=$("$TOOL" rename "$work/nov1.mp3" '%1tr3 - %1ti' 2>"$work/err")
+check rename-empty-status 1 $?
+check rename-empty-msg "$work/nov1.mp3: パターンの次の項目が空なので、ファイル名を変更しません: %1ti (ID3v1 タイトル), %1tr (ID3v1 トラック)" "$(cat "$work/err")"
+test -f "$work/nov1.mp3" || { echo "FAIL rename-empty: file gone"; fail=1; }
+test -e "$work/000 - .mp3" && { echo "FAIL rename-empty: renamed"; fail=1; }
+
 cp "$f" "$work/taken.mp3"
 err=$("$TOOL" rename "$f" 'taken' 2>&1 >/dev/null)
 check rename-exists-status-msg "$f: ファイル名を編集できませんでした ($work/taken.mp3)" "$err"
