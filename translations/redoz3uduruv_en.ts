@@ -674,6 +674,10 @@ Pictures and other data of the v2.2 tag are not carried over.</translation>
         <source>ID3v1タグを削除しますか？</source>
         <translation>Delete the ID3v1 tag?</translation>
     </message>
+    <message>
+        <source>このファイル名には表示できないバイトがあります。編集した名前では、それらのバイトは「�」に置き換わります</source>
+        <translation>This file name holds bytes that cannot be shown. In the edited name those bytes are replaced by “�”.</translation>
+    </message>
 </context>
 <context>
     <name>Cv1tagDlg</name>
@@ -1313,6 +1317,12 @@ Please check the file.</translation>
     <message>
         <source>ファイル名を変更しますか？</source>
         <translation>Rename the file?</translation>
+    </message>
+    <message>
+        <source>変更前: %1
+変更後: %2</source>
+        <translation>From: %1
+To: %2</translation>
     </message>
     <message>
         <source>パターンの次の項目が空なので、ファイル名を変更しません: %1</source>

@@ -74,6 +74,15 @@ CtagDlg::CtagDlg(TagEditorContext context, int32_t listIndex, bool continuous, i
     pathEdit_->setReadOnly(true);
     nameEdit_ = new QLineEdit(this);
     nameEdit_->installEventFilter(this);
+    nameNote_ = new QLabel(tr("このファイル名には表示できないバイトがあります。編集した名前では、それらのバイトは「�」に置き換わります"), this);
+    nameNote_->setWordWrap(true);
+    // The note comes and goes with the edits: its line stays reserved so nothing moves.
+    {
+        QSizePolicy keep = nameNote_->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        nameNote_->setSizePolicy(keep);
+    }
+    nameNote_->hide();
     nameHold_ = new QCheckBox(this);
     nameHold_->setToolTip(tr("ファイル名を保持"));
     autoTrack_ = new QCheckBox(tr("自動Track"), this);
@@ -119,6 +128,7 @@ CtagDlg::CtagDlg(TagEditorContext context, int32_t listIndex, bool continuous, i
     layout->addWidget(tabs_, 1);
     layout->addWidget(pathEdit_);
     layout->addLayout(nameRow);
+    layout->addWidget(nameNote_);
     layout->addLayout(tools);
     layout->addLayout(bottom);
 
@@ -134,6 +144,7 @@ CtagDlg::CtagDlg(TagEditorContext context, int32_t listIndex, bool continuous, i
     for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
     dialogs::FixDialogSize(this, QSize(760, 470));
 
+    connect(nameEdit_, &QLineEdit::textChanged, this, [this] { UpdateNameNote(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { SelectTab(index); });
     connect(update, &QPushButton::clicked, this, &CtagDlg::UpdateTags);
     connect(add, &QPushButton::clicked, this, &CtagDlg::OnAddToName);
@@ -244,10 +255,15 @@ bool CtagDlg::LoadTagFile() {
         return false;
     }
     v1_->ShowFileInfo(record_);
-    if (!nameHold_->isChecked()) {
-        const std::string name = FileNameOf(path_);
-        nameEdit_->setText(Q(name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string()));
-    }
+    // The name box starts from the file's own bytes. Bytes it cannot show become U+FFFD in
+    // the box only: left as loaded, the box is no change and the file keeps its name.
+    const std::string name = FileNameOf(path_);
+    const std::string stem = name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string();
+    const std::string shown = DisplayText(stem);
+    loadedName_ = Q(shown);
+    loadedNameInexact_ = shown != stem;
+    if (!nameHold_->isChecked()) nameEdit_->setText(loadedName_);
+    UpdateNameNote();
     v1_->present->setChecked(record_.hasV1 == 1);
     v2_->present->setChecked(record_.hasV2 == 1);
     tabs_->setCurrentIndex(initialPage_ == 1 ? 1 : 0);
@@ -698,24 +714,40 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
     } else if (v1_->present->isChecked() && (record_.hasV1 == 0 || request.v1Changed != 0)) {
         request.v1 = TagAction::Write;
     }
-    // The file name
+    // The file name: only a box that no longer holds the file's own name renames the file,
+    // to exactly the text typed (with the pattern's tokens expanded). A pattern naming an
+    // empty field is refused, naming the fields.
+    emptyNameFields_.clear();
     const std::string pattern = S(nameEdit_->text());
-    if (!pattern.empty()) {
-        const std::string name = ExpandNameFormat(pattern);
-        // A name that expands to nothing or holds a forbidden character is tried too, so
-        // that its message is shown.
-        if ((name.empty() || RenamedPath(path_, name) != path_) && Confirm(ctx_.messages, RenameConfirmText().toStdString())) {
-            request.rename = true;
-            request.newName = name;
+    if (NameEdited() && !pattern.empty()) {
+        emptyNameFields_ = tagupdate::EmptyNameFields(pattern, request.fields);
+        if (emptyNameFields_.empty()) {
+            const std::string name = ::ExpandNameFormat(pattern, request.fields);
+            const std::string target = RenamedPath(path_, name);
+            // The question shows the new name as typed (a '/' in it included) with the
+            // file's extension. A name that holds a forbidden character is tried too, so
+            // that its message is shown.
+            const std::string oldName = FileNameOf(path_);
+            const std::string newName = name + target.substr(path_.size() - oldName.size() + name.size());
+            if (target != path_ &&
+                Confirm(ctx_.messages, S(RenameConfirmText(Q(DisplayText(oldName)), Q(DisplayText(newName)))))) {
+                request.rename = true;
+                request.newName = name;
+            }
         }
     }
     return request;
 }
 
 void CtagDlg::ShowUpdateResult(const tagupdate::TagUpdateRequest& request, const tagupdate::TagUpdateResult& result) {
-    for (const ResultBox& box : TagUpdateBoxes(request, result, S(nameEdit_->text()).empty()))
+    const bool nameEmptied = NameEdited() && nameEdit_->text().isEmpty();
+    for (const ResultBox& box : TagUpdateBoxes(request, result, nameEmptied, emptyNameFields_))
         ctx_.messages.Show(box.text.toStdString(), box.title, box.icon);
 }
+
+bool CtagDlg::NameEdited() const { return nameEdit_->text() != loadedName_; }
+
+void CtagDlg::UpdateNameNote() { nameNote_->setVisible(loadedNameInexact_ && NameEdited()); }
 
 void CtagDlg::UpdateTags() {
     if (pageEnterMarker == 1) {

@@ -14,6 +14,7 @@
 #include "tagupdate/TagUpdate.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -72,6 +73,7 @@ public:
     Cv2tagDlg* v2Page() const { return v2_; }
     QLineEdit* pathEdit() const { return pathEdit_; }
     QLineEdit* nameEdit() const { return nameEdit_; }
+    QLabel* nameNote() const { return nameNote_; }
     QCheckBox* nameHold() const { return nameHold_; }
     QCheckBox* autoTrack() const { return autoTrack_; }
     QTabWidget* tabs() const { return tabs_; }
@@ -105,6 +107,9 @@ private:
     tagupdate::TagUpdateRequest BuildRequest();
     void ShowUpdateResult(const tagupdate::TagUpdateRequest& request, const tagupdate::TagUpdateResult& result);
     void CopyGenreSelection(bool v1ToV2);
+    // Whether the name box holds something else than the file's own name as loaded.
+    bool NameEdited() const;
+    void UpdateNameNote();
 
     TagEditorContext ctx_;
     Cv1tagDlg* v1_ = nullptr;
@@ -112,6 +117,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     QLineEdit* pathEdit_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
+    QLabel* nameNote_ = nullptr;
     QCheckBox* nameHold_ = nullptr;
     QCheckBox* autoTrack_ = nullptr;
     QPushButton* prevButton_ = nullptr;
@@ -133,6 +139,13 @@ private:
     int v1GenreLoaded_ = -1;
     int v2GenreLoaded_ = -1;
     CMp3Info record_;
+    // The file's own name without its extension as the name box shows it (bytes it cannot
+    // show as U+FFFD), and whether that differs from the name's bytes. The box holding this
+    // text is no change: only an edited box or a pattern renames the file.
+    QString loadedName_;
+    bool loadedNameInexact_ = false;
+    // The rename pattern's empty fields at the last "更新" (the rename was refused).
+    std::vector<tagupdate::NameToken> emptyNameFields_;
     bool initialized_ = false;
     bool closed_ = false;
 };

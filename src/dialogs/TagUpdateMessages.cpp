@@ -27,7 +27,8 @@ QString RenameText(RenameResult result) { return Tr(texts::RenameSource(result))
 }  // namespace
 
 std::vector<ResultBox> TagUpdateBoxes(const tagupdate::TagUpdateRequest& request,
-                                      const tagupdate::TagUpdateResult& result, bool nameEmpty) {
+                                      const tagupdate::TagUpdateResult& result, bool nameEmpty,
+                                      const std::vector<tagupdate::NameToken>& emptyNameFields) {
     std::vector<ResultBox> boxes;
     if (result.v2Refusal != tagupdate::V2Refusal::None) {
         boxes.push_back({V2RefusalText(result.v2Refusal), MsgTitle::Error, MsgIcon::Warning});
@@ -42,6 +43,8 @@ std::vector<ResultBox> TagUpdateBoxes(const tagupdate::TagUpdateRequest& request
     }
     if (nameEmpty) {
         boxes.push_back({RenameText(RenameResult::EmptyName), MsgTitle::Error, MsgIcon::Information});
+    } else if (!emptyNameFields.empty()) {
+        boxes.push_back({EmptyNameFieldsText(emptyNameFields), MsgTitle::Error, MsgIcon::Warning});
     } else if (result.renameAttempted) {
         boxes.push_back({RenameText(result.rename), result.rename == RenameResult::Ok ? MsgTitle::Done : MsgTitle::Error,
                          result.rename == RenameResult::Ok ? MsgIcon::Information : MsgIcon::Warning});
@@ -56,4 +59,15 @@ std::vector<ResultBox> TagUpdateBoxes(const tagupdate::TagUpdateRequest& request
 
 QString RenameConfirmText() {
     return Tr(QT_TRANSLATE_NOOP("TagUpdateMessages", "ファイル名を変更しますか？"));
+}
+
+QString RenameConfirmText(const QString& oldName, const QString& newName) {
+    return RenameConfirmText() + u'\n' +
+           Tr(QT_TRANSLATE_NOOP("TagUpdateMessages", "変更前: %1\n変更後: %2")).arg(oldName, newName);
+}
+
+QString EmptyNameFieldsText(const std::vector<tagupdate::NameToken>& fields) {
+    const std::string names =
+        texts::DescribeNameTokens(fields, [](const char* source) { return Tr(source).toStdString(); });
+    return Tr(texts::EmptyNameFieldsSource()).arg(QString::fromStdString(names));
 }

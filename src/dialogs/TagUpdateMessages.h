@@ -15,9 +15,16 @@ struct ResultBox {
 
 // The boxes the tag editor shows after an update, in order: the ID3v2 step's failure or
 // warning, the ID3v1 step's failure, the rename's outcome (nameEmpty: the name box was
-// empty, which says so instead), and a file that no longer reads.
+// emptied, which says so instead; emptyNameFields: the rename pattern's fields that were
+// empty, which refused the rename), and a file that no longer reads.
 std::vector<ResultBox> TagUpdateBoxes(const tagupdate::TagUpdateRequest& request,
-                                      const tagupdate::TagUpdateResult& result, bool nameEmpty);
+                                      const tagupdate::TagUpdateResult& result, bool nameEmpty,
+                                      const std::vector<tagupdate::NameToken>& emptyNameFields = {});
 
 // The question asked before a rename.
 QString RenameConfirmText();
+// The question with the file's present name and the name it is to get (both as shown).
+QString RenameConfirmText(const QString& oldName, const QString& newName);
+
+// The refusal of a rename whose pattern names empty fields, naming them.
+QString EmptyNameFieldsText(const std::vector<tagupdate::NameToken>& fields);

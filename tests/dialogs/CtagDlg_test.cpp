@@ -184,11 +184,15 @@ TEST_F(TagEditorTest, RenameFromPattern) {
         const char* expectedName; std::vector<std::string> messages;
     } cases[] = {
         {"a.mp3", "Song", "X", 7, "%1tr3 - %1ti", "007 - Song.mp3",
-         {"ファイル名を変更しますか？", "ファイル名を編集しました"}},
+         {"ファイル名を変更しますか？\n変更前: a.mp3\n変更後: 007 - Song.mp3", "ファイル名を編集しました"}},
         {"b.MP3", "Song", "X", 7, "%1tr3 - %1ti", "007 - Song.MP3",
-         {"ファイル名を変更しますか？", "ファイル名を編集しました"}},
+         {"ファイル名を変更しますか？\n変更前: b.MP3\n変更後: 007 - Song.MP3", "ファイル名を編集しました"}},
         {"c.mp3", "T", "AC/DC", 1, "%1ar", "c.mp3",
-         {"ファイル名を変更しますか？", "ファイル名に以下の文字は使えません\n \\ / : * ? \" < > |"}},
+         {"ファイル名を変更しますか？\n変更前: c.mp3\n変更後: AC/DC.mp3",
+          "ファイル名に以下の文字は使えません\n \\ / : * ? \" < > |"}},
+        // A field the pattern names is empty (no ID3v1 tag, so no track either): refused.
+        {"e.mp3", "", "A", 0, "%1tr3 - %1ti", "e.mp3",
+         {"パターンの次の項目が空なので、ファイル名を変更しません: %1ti (ID3v1 タイトル), %1tr (ID3v1 トラック)"}},
         {"d.mp3", "T", "A", 1, "", "d.mp3", {"ファイル名が入力されていないので変更しません"}},
     };
     for (const Case& c : cases) {
