@@ -22,6 +22,10 @@ std::string V2WarningText(const tagupdate::TagUpdateResult& result) {
         if (!text.empty()) text += "\n";
         text += TrResult(texts::OwnerNotKeptSource());
     }
+    if (result.attributesNotKept) {
+        if (!text.empty()) text += "\n";
+        text += TrResult(texts::AttributesNotKeptSource());
+    }
     return text;
 }
 

@@ -10,7 +10,8 @@ namespace tagtool {
 
 std::string V2RefusalText(tagupdate::V2Refusal refusal);  // "" for None
 std::string V2WriteText(Id3v2WriteResult result);         // "" for Ok
-// The warnings of a successful write, a split hard link and a lost owner ("" for none).
+// The warnings of a successful write: a split hard link, a lost owner, lost attributes (""
+// for none).
 std::string V2WarningText(const tagupdate::TagUpdateResult& result);
 std::string V1FailedText(bool deleting);
 std::string RenameText(RenameResult result);  // the failure's text; "" for Ok

@@ -1279,6 +1279,10 @@ Other hard links to this file keep the old content.</translation>
         <translation>Could not keep the owner or group of the file.</translation>
     </message>
     <message>
+        <source>ファイルの拡張属性（ACLなど）の一部を新しいファイルに引き継げませんでした</source>
+        <translation>Some extended attributes of the file (such as ACLs) could not be carried over to the new file.</translation>
+    </message>
+    <message>
         <source>ファイル名を編集しました</source>
         <translation>The file has been renamed.</translation>
     </message>
