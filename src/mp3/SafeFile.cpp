@@ -47,12 +47,16 @@ FolderStamp g_emptyJournalFolder;  // the journal folder when last found without
 std::mutex g_noticeMutex;
 std::vector<JournalNotice> g_notices;  // not yet taken
 std::set<std::string> g_noticed;       // every journal and folder reported by this process
+std::atomic<JournalNoticeHook> g_noticeHook{nullptr};
 
 // Queues a notice unless this journal (or folder) was reported before.
 void AddNotice(JournalNotice::Kind kind, const std::string& path, const std::string& target = {}) {
-    std::lock_guard<std::mutex> lock(g_noticeMutex);
-    if (!g_noticed.insert(path).second) return;
-    g_notices.push_back({kind, path, target});
+    {
+        std::lock_guard<std::mutex> lock(g_noticeMutex);
+        if (!g_noticed.insert(path).second) return;
+        g_notices.push_back({kind, path, target});
+    }
+    if (const JournalNoticeHook hook = g_noticeHook.load()) hook();
 }
 
 void BeforeMutation(const char* operation) {
@@ -937,6 +941,8 @@ uint64_t MaxJournalBytes() {
     // Magic, eight numbers, the path, the old and the new range, the checksum.
     return kJournalMagic.size() + 8 * 8 + PATH_MAX + 2 * kMaxTagBytes + 8;
 }
+
+void SetJournalNoticeHook(JournalNoticeHook hook) { g_noticeHook.store(hook); }
 
 std::vector<JournalNotice> TakeJournalNotices() {
     std::lock_guard<std::mutex> lock(g_noticeMutex);

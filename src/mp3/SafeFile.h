@@ -213,9 +213,10 @@ void SetJournalFolder(const std::string& folder);
 
 // Puts back the old bytes of every change that a process which has since died left
 // half-done behind a journal, then removes the journal. A journal whose file has since been
-// changed by someone else (bytes that are neither old nor new, another inode) is dropped
-// without touching the file. Cheap when the folder is empty or missing. Returns how many
-// files were restored.
+// changed by someone else (bytes that are neither old nor new, another inode at its path) is
+// dropped without touching the file; one whose file is missing is kept. Only journals the
+// replay trusts are read (see the top of this file); the rest are reported. Cheap when the
+// folder is empty or missing. Returns how many files were restored.
 int ReplayJournals();
 
 // The largest ID3v2 tag (28-bit body size, header and footer): no change a writer journals is
@@ -245,5 +246,10 @@ struct JournalNotice {
 // The notices gathered since the last call, oldest first (thread-safe). The tag tool prints
 // them to standard error, the player shows them in a box.
 std::vector<JournalNotice> TakeJournalNotices();
+
+// Called (on the replaying thread, after the notice is queued) each time a notice is added,
+// so that a program can take and show it. nullptr: none.
+using JournalNoticeHook = void (*)();
+void SetJournalNoticeHook(JournalNoticeHook hook);
 
 }  // namespace safefile
