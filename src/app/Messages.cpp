@@ -98,7 +98,9 @@ QString JournalNoticesText(const std::vector<safefile::JournalNotice>& notices) 
                    : text.arg(journal, QString::fromStdString(loadmsg::ShownName(n.target)));
         paragraphs << text;
     }
-    if (notices.size() > kJournalNoticesShown) paragraphs << Tr("…ほか%1件").arg(notices.size() - kJournalNoticesShown);
+    if (notices.size() > kJournalNoticesShown) {
+        paragraphs << Tr("…ほか%1件").arg(notices.size() - kJournalNoticesShown);
+    }
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 

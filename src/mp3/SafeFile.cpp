@@ -133,8 +133,9 @@ uint32_t BootId() {
 // "<pid>-<random>-<pid namespace>-<boot>": names this process's temporary files and journals.
 std::string WriterPart(uint64_t random) {
     char part[64];
-    snprintf(part, sizeof part, "%d-%08llx-%llu-%08x", int(getpid()), static_cast<unsigned long long>(random & 0xFFFFFFFFull),
-             static_cast<unsigned long long>(PidNamespace()), unsigned(BootId()));
+    snprintf(part, sizeof part, "%d-%08llx-%llu-%08x", int(getpid()),
+             static_cast<unsigned long long>(random & 0xFFFFFFFFull), static_cast<unsigned long long>(PidNamespace()),
+             unsigned(BootId()));
     return part;
 }
 
@@ -146,7 +147,8 @@ struct Writer {
 };
 
 bool AllHex(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 // The writer from "<pid>-<hex>" or "<pid>-<hex>-<decimal>-<hex>"; nullopt when s is not ours.
@@ -162,7 +164,9 @@ std::optional<Writer> ParseWriter(std::string_view s) {
     Writer w;
     long pid = 0;
     auto [end, ec] = std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), pid);
-    if (ec != std::errc() || end != parts[0].data() + parts[0].size() || pid <= 0 || pid > INT_MAX) return std::nullopt;
+    if (ec != std::errc() || end != parts[0].data() + parts[0].size() || pid <= 0 || pid > INT_MAX) {
+        return std::nullopt;
+    }
     w.pid = static_cast<pid_t>(pid);
     if (!AllHex(parts[1])) return std::nullopt;
     if (parts.size() == 4) {
@@ -346,8 +350,9 @@ bool DecodeJournal(std::string_view in, Journal& j) {
     j.oldBytes.assign(p.substr(pathSize, oldSize));
     j.newBytes.assign(p.substr(pathSize + oldSize));
     // The ranges lie within the lengths they were taken from.
-    return !j.path.empty() && j.path[0] == '/' && j.offset <= j.oldLength && j.oldBytes.size() <= j.oldLength - j.offset &&
-           j.offset <= j.newLength && j.newBytes.size() <= j.newLength - j.offset;
+    return !j.path.empty() && j.path[0] == '/' && j.offset <= j.oldLength &&
+           j.oldBytes.size() <= j.oldLength - j.offset && j.offset <= j.newLength &&
+           j.newBytes.size() <= j.newLength - j.offset;
 }
 
 enum class ReplayOutcome {

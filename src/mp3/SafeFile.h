@@ -16,19 +16,19 @@
 //    links, owner, group, mode and the inode stay as they are.
 //  - Replace: the complete new content is written to a temporary file in the same folder,
 //    synced, given the original's owner, permission bits and extended attributes (ACLs
-//    among them), renamed over the original, and the folder is synced. Until the rename the original is untouched; the rename is atomic.
-//    A new file is a new inode: other hard links keep the old content, and an owner or group
-//    the writer may not give, or an attribute it may not set, is lost. Each is reported
-//    (Report), never silent.
+//    among them), renamed over the original, and the folder is synced. Until the rename the
+//    original is untouched; the rename is atomic. A new file is a new inode: other hard
+//    links keep the old content, and an owner or group the writer may not give, or an
+//    attribute it may not set, is lost. Each is reported (Report), never silent.
 //  - In place, journalled: used instead of Replace when the new bytes fit the file, the file
 //    belongs to the effective user (the only files a replay restores), and Replace would split
 //    a hard link, lose the group, or is impossible because the folder is not writable. The
-//    old and the new bytes are first written to an undo journal
-//    in JournalFolder() and synced (file and folder); then the file is overwritten and
-//    synced; then the journal is removed. A journal left by a dead process is replayed (the
-//    old bytes written back) by ReplayJournals, which the writers and the file analysis call
-//    before they touch a file. Between the death and that replay another program could see
-//    the file half written; our own program never reads it so.
+//    old and the new bytes are first written to an undo journal in JournalFolder() and synced
+//    (file and folder); then the file is overwritten and synced; then the journal is removed.
+//    A journal left by a dead process is replayed (the old bytes written back) by
+//    ReplayJournals, which the writers and the file analysis call before they touch a file.
+//    Between the death and that replay another program could see the file half written; our
+//    own program never reads it so.
 // Temporary files are named .<name>.<writer>.tmp and journals <writer>.journal, where <writer>
 // is <pid>-<random>-<pid namespace inode>-<boot id>: before every Replace the temporary files
 // of the same target whose process is gone are removed (a killed write leaves one), and only
