@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -310,6 +311,62 @@ TEST(JournalTrust, WriterInAnotherPidNamespaceCountsAsAlive) {
     safefile::SetMutationHook(nullptr);
     EXPECT_EQ(seen.substr(0, ownPrefix.size()), ownPrefix);
     EXPECT_EQ(seen.substr(seen.size() - (ns.size() + 1 + 8 + 4)), ns + "-" + OwnBoot() + ".tmp");
+}
+
+// A writer that really runs in a pid namespace of its own (pid 1 there) while its temporary
+// file is still open: the name carries that namespace, and a write of the same file from here
+// leaves the file alone.
+TEST(JournalTrust, TemporaryOfAWriterInItsOwnPidNamespaceIsKept) {
+    TempDir dir;
+    const std::string path = dir.file("song.mp3");
+    WriteAll(path, "old");
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t outer = fork();
+    if (outer == 0) {
+        if (unshare(CLONE_NEWPID) != 0) _exit(77);
+        const pid_t inner = fork();
+        if (inner == 0) {
+            static int readyFd, releaseFd;
+            readyFd = ready[1];
+            releaseFd = release[0];
+            // Stops before the rename, with the temporary file written, until released.
+            safefile::SetMutationHook([](const char* op) {
+                if (std::string_view(op) != "rename") return;
+                char c = 'r';
+                (void)!write(readyFd, &c, 1);
+                (void)!read(releaseFd, &c, 1);
+            });
+            _exit(safefile::WriteWholeFile(path, "from the namespace") ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(inner, &status, 0);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char c = 0;
+    if (read(ready[0], &c, 1) != 1) {
+        int status = 0;
+        waitpid(outer, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no new pid namespace here";
+        FAIL() << "the writer in the namespace did not get to its rename";
+    }
+    std::string temp;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string()[0] == '.') temp = e.path().filename().string();
+    EXPECT_EQ(temp.rfind(".song.mp3.1-", 0), 0u) << temp;
+    EXPECT_EQ(temp.find("-" + std::to_string(OwnPidNamespace()) + "-"), std::string::npos) << temp;
+    EXPECT_TRUE(safefile::WriteWholeFile(path, "from here"));
+    EXPECT_TRUE(Exists(dir.file(temp))) << "a live writer's temporary file was taken as dead";
+    (void)!write(release[1], &c, 1);
+    int status = 0;
+    waitpid(outer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadAll(path), "from the namespace");
+    close(ready[0]);
+    close(release[1]);
 }
 
 // ---- what the writers do, in which order ---------------------------------------------------
