@@ -190,6 +190,7 @@ bool ConvertOne(const std::string& path, const Options& o, FileLog& log, bool& f
             tagupdate::TagUpdateResult written;
             written.splitHardLink = report.splitHardLink;
             written.ownerNotKept = report.ownerNotKept;
+            written.attributesNotKept = report.attributesNotKept;
             if (const std::string warning = tagtool::V2WarningText(written); !warning.empty()) {
                 log.Warn(path, warning);
             }

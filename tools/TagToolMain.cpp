@@ -1,5 +1,8 @@
 #include "TagTool.h"
+#include "ToolMessages.h"
 #include "ToolText.h"
+
+#include "mp3/SafeFile.h"
 
 #include "songlist/SongText.h"
 
@@ -87,6 +90,8 @@ static void PrintCommandHelp(const tagtool::Command& c) {
 
 int main(int argc, char** argv) {
     tagtool::ChooseLanguage();
+    // What the undo journals' replay leaves alone is told once, as it is found.
+    safefile::SetJournalNoticeHook(tagtool::PrintJournalNotices);
     if (argc < 2) {
         PrintUsage(std::cerr);
         return 2;

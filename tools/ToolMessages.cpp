@@ -1,7 +1,10 @@
 #include "ToolMessages.h"
 
 #include "ToolText.h"
+#include "texts/JournalTexts.h"
 #include "texts/TagUpdateTexts.h"
+
+#include <cstdio>
 
 namespace tagtool {
 
@@ -22,6 +25,10 @@ std::string V2WarningText(const tagupdate::TagUpdateResult& result) {
         if (!text.empty()) text += "\n";
         text += TrResult(texts::OwnerNotKeptSource());
     }
+    if (result.attributesNotKept) {
+        if (!text.empty()) text += "\n";
+        text += TrResult(texts::AttributesNotKeptSource());
+    }
     return text;
 }
 
@@ -29,6 +36,22 @@ std::string V1FailedText(bool deleting) { return TrResult(texts::V1FailedSource(
 
 std::string RenameText(RenameResult result) {
     return result == RenameResult::Ok ? std::string() : TrResult(texts::RenameSource(result));
+}
+
+std::string JournalNoticeText(const safefile::JournalNotice& notice) {
+    std::string text = Format(Tr(texts::kJournalContext, texts::JournalNoticeSource(notice.kind)),
+                              {notice.path, notice.target});
+    for (char& c : text) {
+        if (c == '\n') c = ' ';
+    }
+    return text;
+}
+
+void PrintJournalNotices() {
+    for (const safefile::JournalNotice& notice : safefile::TakeJournalNotices()) {
+        const std::string line = JournalNoticeText(notice) + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
 }
 
 }  // namespace tagtool

@@ -4,15 +4,24 @@
 
 #include <string>
 
+#include "mp3/SafeFile.h"
 #include "tagupdate/TagUpdate.h"
 
 namespace tagtool {
 
 std::string V2RefusalText(tagupdate::V2Refusal refusal);  // "" for None
 std::string V2WriteText(Id3v2WriteResult result);         // "" for Ok
-// The warnings of a successful write, a split hard link and a lost owner ("" for none).
+// The warnings of a successful write: a split hard link, a lost owner, lost attributes (""
+// for none).
 std::string V2WarningText(const tagupdate::TagUpdateResult& result);
 std::string V1FailedText(bool deleting);
 std::string RenameText(RenameResult result);  // the failure's text; "" for Ok
+
+// What the undo journals' replay left alone, as the player's box says it (context
+// "JournalMessages"), on one line.
+std::string JournalNoticeText(const safefile::JournalNotice& notice);
+// Prints the notices not yet printed to standard error, one line each. The tool installs it
+// as the journal notice hook, so that each is printed once, when it arises.
+void PrintJournalNotices();
 
 }  // namespace tagtool

@@ -888,6 +888,33 @@ Pictures and other data of the v2.2 tag are not carried over.</translation>
     </message>
 </context>
 <context>
+    <name>JournalMessages</name>
+    <message>
+        <source>書き込みの取り消し記録のフォルダ &quot;%1&quot; は、他のユーザーのもの、他のユーザーが書き込めるもの、またはリンクです
+その中の記録は使いません</source>
+        <translation>The folder of the undo journals &quot;%1&quot; belongs to another user, can be written by other users, or is a link.
+The journals in it are not used.</translation>
+    </message>
+    <message>
+        <source>書き込みの取り消し記録 &quot;%1&quot; は、他のユーザーのもの、他のユーザーが書き込めるもの、通常のファイルでないもの、または大きすぎるものです
+使わずにそのまま残しました</source>
+        <translation>The undo journal &quot;%1&quot; belongs to another user, can be written by other users, is not a regular file, or is too large.
+It was left as it is, unused.</translation>
+    </message>
+    <message>
+        <source>&quot;%2&quot; は他のユーザーのファイルなので、途中で止まった書き込みを元に戻しませんでした
+（取り消し記録 &quot;%1&quot;）</source>
+        <translation>&quot;%2&quot; belongs to another user, so its interrupted write was not undone.
+(undo journal &quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>書き込みが途中で止まったファイル &quot;%2&quot; が1か月以上見つかりません
+取り消し記録 &quot;%1&quot; は、ファイルが戻ったときのために残してあります</source>
+        <translation>&quot;%2&quot;, whose write was interrupted, has been missing for more than a month.
+Its undo journal &quot;%1&quot; is kept for when the file comes back.</translation>
+    </message>
+</context>
+<context>
     <name>MessageSink</name>
     <message>
         <source>エラー</source>
@@ -1281,6 +1308,10 @@ Other hard links to this file keep the old content.</translation>
     <message>
         <source>ファイルの所有者またはグループを元のとおりに保てませんでした</source>
         <translation>Could not keep the owner or group of the file.</translation>
+    </message>
+    <message>
+        <source>ファイルの拡張属性（ACLなど）の一部を新しいファイルに引き継げませんでした</source>
+        <translation>Some extended attributes of the file (such as ACLs) could not be carried over to the new file.</translation>
     </message>
     <message>
         <source>ファイル名を編集しました</source>

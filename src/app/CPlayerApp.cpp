@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -28,7 +30,9 @@
 #include "dialogs/Favorites.h"
 #include "dialogs/FileAssociation.h"
 #include "dialogs/GenreList.h"
+#include "app/Messages.h"
 #include "mp3/Mp3Analyzer.h"
+#include "mp3/SafeFile.h"
 #include "platform/DataFolder.h"
 #include "playback/CreateEngine.h"
 #include "playback/PlaybackController.h"
@@ -52,6 +56,17 @@ constexpr const char* kEngineFailed = QT_TRANSLATE_NOOP("CPlayerApp",
     "DLLの読み込みに失敗しました。\n再生方法を変更しますか？\n\n"
     "(設定終了後、ソフトを終了しますので再度起動してください)");
 constexpr const char* kListWriteFailed = QT_TRANSLATE_NOOP("CPlayerApp", "リストの作成に失敗しました");
+
+// The running instance, which shows what the undo journals' replay left alone.
+std::atomic<CPlayerApp*> g_journalNoticeApp{nullptr};
+
+// The journal notice hook: may run on any thread that reads or writes a file, inside any
+// callback; the box is shown later, from the event loop.
+void QueueJournalNotices() {
+    if (CPlayerApp* app = g_journalNoticeApp.load()) {
+        QMetaObject::invokeMethod(app, [app] { app->ShowJournalNotices(); }, Qt::QueuedConnection);
+    }
+}
 
 }  // namespace
 
@@ -77,12 +92,22 @@ CPlayerApp::CPlayerApp(MessageSink* messages) : messages_(messages) {
 }
 
 CPlayerApp::~CPlayerApp() {
+    if (g_journalNoticeApp.load() == this) {
+        safefile::SetJournalNoticeHook(nullptr);
+        g_journalNoticeApp.store(nullptr);
+    }
     // The list window and the player window go before the controller they point to.
     if (context_ && context_->listFrame) delete context_->listFrame;
     frame_.reset();
 }
 
 MessageSink& CPlayerApp::messages() { return *messages_; }
+
+void CPlayerApp::ShowJournalNotices() {
+    const std::vector<safefile::JournalNotice> notices = safefile::TakeJournalNotices();
+    if (notices.empty()) return;
+    messages().Show(JournalNoticesText(notices).toStdString(), kTitleError, MsgIcon::Warning);
+}
 
 template <typename F>
 void CPlayerApp::Modal(F&& run) {
@@ -119,6 +144,8 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
             });
     pendingCommands_ = commands;
     instance_->Listen();
+    g_journalNoticeApp.store(this);
+    safefile::SetJournalNoticeHook(QueueJournalNotices);
     signals_ = std::make_unique<SignalWatcher>([this] { RequestQuit(); });
 
     // 3: the data folder stands for the executable's folder.

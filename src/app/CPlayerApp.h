@@ -103,6 +103,9 @@ public:
     SongList& songs() { return *songs_; }
     PlaybackController& controller() { return *controller_; }
     MessageSink& messages();
+    // Shows, in one box, what the undo journals' replay has left alone since the last box
+    // (each journal once). Queued from the event loop whenever the replay finds something.
+    void ShowJournalNotices();
     CMainFrame* frame() const { return frame_.get(); }
     ListwindowFrm* listFrame() const { return context_ ? context_->listFrame : nullptr; }
 

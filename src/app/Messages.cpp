@@ -1,6 +1,10 @@
 #include "app/Messages.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+
+#include "songlist/LoadMessages.h"
+#include "texts/JournalTexts.h"
 #include <algorithm>
 #include <iterator>
 
@@ -80,6 +84,24 @@ QString TitleText(MsgTitle title) {
         case MsgTitle::Program: break;
     }
     return QStringLiteral("redoz3uduruv");
+}
+
+QString JournalNoticesText(const std::vector<safefile::JournalNotice>& notices) {
+    QStringList paragraphs;
+    for (size_t i = 0; i < notices.size() && i < kJournalNoticesShown; ++i) {
+        const safefile::JournalNotice& n = notices[i];
+        QString text = QCoreApplication::translate(texts::kJournalContext, texts::JournalNoticeSource(n.kind));
+        const QString journal = QString::fromStdString(loadmsg::ShownName(n.path));
+        // Both at once, so that a "%2" within the first path stays as it is.
+        text = n.kind == safefile::JournalNotice::Kind::UnsafeFolder
+                   ? text.arg(journal)
+                   : text.arg(journal, QString::fromStdString(loadmsg::ShownName(n.target)));
+        paragraphs << text;
+    }
+    if (notices.size() > kJournalNoticesShown) {
+        paragraphs << Tr("…ほか%1件").arg(notices.size() - kJournalNoticesShown);
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 void ShowNotice(MessageSink& sink, const Notice& notice) {

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <vector>
+
+#include "mp3/SafeFile.h"
 #include "songlist/MessageSink.h"
 
 struct NoticeBox {
@@ -19,3 +22,8 @@ QString TitleText(MsgTitle title);
 
 // Shows a notice through sink as a box with its text.
 void ShowNotice(MessageSink& sink, const Notice& notice);
+
+// The text of a box that tells what the undo journals' replay left alone: one paragraph per
+// journal, at most kJournalNoticesShown, then how many more.
+inline constexpr size_t kJournalNoticesShown = 10;
+QString JournalNoticesText(const std::vector<safefile::JournalNotice>& notices);

@@ -14,11 +14,13 @@ QString V2RefusalText(tagupdate::V2Refusal refusal) { return Tr(texts::V2Refusal
 
 QString V2WriteText(Id3v2WriteResult result) { return Tr(texts::V2WriteSource(result)); }
 
-// The warnings of a successful write: a split hard link, a lost owner ("" for none).
+// The warnings of a successful write: a split hard link, a lost owner, lost attributes (""
+// for none).
 QString V2WarningText(const tagupdate::TagUpdateResult& result) {
     QStringList lines;
     if (result.splitHardLink) lines << Tr(texts::SplitHardLinkSource());
     if (result.ownerNotKept) lines << Tr(texts::OwnerNotKeptSource());
+    if (result.attributesNotKept) lines << Tr(texts::AttributesNotKeptSource());
     return lines.join(u'\n');
 }
 

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -16,7 +18,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace safefile {
@@ -38,6 +43,21 @@ struct FolderStamp {
     bool operator==(const FolderStamp&) const = default;
 };
 FolderStamp g_emptyJournalFolder;  // the journal folder when last found without journals
+
+std::mutex g_noticeMutex;
+std::vector<JournalNotice> g_notices;  // not yet taken
+std::set<std::string> g_noticed;       // every journal and folder reported by this process
+std::atomic<JournalNoticeHook> g_noticeHook{nullptr};
+
+// Queues a notice unless this journal (or folder) was reported before.
+void AddNotice(JournalNotice::Kind kind, const std::string& path, const std::string& target = {}) {
+    {
+        std::lock_guard<std::mutex> lock(g_noticeMutex);
+        if (!g_noticed.insert(path).second) return;
+        g_notices.push_back({kind, path, target});
+    }
+    if (const JournalNoticeHook hook = g_noticeHook.load()) hook();
+}
 
 void BeforeMutation(const char* operation) {
     if (g_hook) g_hook(operation);
@@ -72,40 +92,125 @@ uint64_t RandomBits() {
 }
 
 // ".<name>." : what every temporary file of target starts with. The name is cut to leave
-// room below NAME_MAX for the pid and the random part.
+// room below NAME_MAX for the writer's part (at most 10+1+8+1+20+1+8 bytes) and ".tmp".
 std::string TempStem(const std::string& target) {
     std::string name = NameOf(target);
     if (name.size() > 200) name.resize(200);
     return "." + name + ".";
 }
 
-// The writer's pid from "<pid>-<hex>.tmp" (what follows the stem); 0 when rest is not ours.
-pid_t TempOwner(std::string_view rest) {
-    constexpr std::string_view kSuffix = ".tmp";
-    if (rest.size() <= kSuffix.size() || rest.substr(rest.size() - kSuffix.size()) != kSuffix) return 0;
-    rest.remove_suffix(kSuffix.size());
-    const size_t dash = rest.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
-    long pid = 0;
-    auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
-    if (ec != std::errc() || end != rest.data() + dash || pid <= 0 || pid > INT_MAX) return 0;
-    for (char c : rest.substr(dash + 1)) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return 0;
-    }
-    return static_cast<pid_t>(pid);
+// ---- who wrote a temporary file or a journal ----------------------------------------------
+
+// The inode of the pid namespace this process's pid belongs to; 0 when /proc does not say.
+// Looked up again after a fork, which may have entered a new namespace.
+uint64_t PidNamespace() {
+    static std::atomic<pid_t> cachedFor{0};
+    static std::atomic<uint64_t> cached{0};
+    const pid_t self = getpid();
+    if (cachedFor.load() == self) return cached.load();
+    struct stat st;
+    const uint64_t ns = stat("/proc/self/ns/pid", &st) == 0 ? uint64_t(st.st_ino) : 0;
+    cached.store(ns);
+    cachedFor.store(self);
+    return ns;
 }
 
-// True only when no process with that id exists (a pid in another pid namespace, or one
-// reused by an unrelated process, counts as alive: the file is then kept).
+// The first 32 bits of the kernel's boot id (new at every boot); 0 when it cannot be read.
+uint32_t BootId() {
+    static const uint32_t id = [] {
+        const int fd = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 0u;
+        char text[8];
+        const bool read8 = read(fd, text, sizeof text) == ssize_t(sizeof text);
+        close(fd);
+        uint32_t value = 0;
+        auto [end, ec] = std::from_chars(text, text + sizeof text, value, 16);
+        return read8 && ec == std::errc() && end == text + sizeof text ? value : 0u;
+    }();
+    return id;
+}
+
+// "<pid>-<random>-<pid namespace>-<boot>": names this process's temporary files and journals.
+std::string WriterPart(uint64_t random) {
+    char part[64];
+    snprintf(part, sizeof part, "%d-%08llx-%llu-%08x", int(getpid()),
+             static_cast<unsigned long long>(random & 0xFFFFFFFFull), static_cast<unsigned long long>(PidNamespace()),
+             unsigned(BootId()));
+    return part;
+}
+
+struct Writer {
+    pid_t pid = 0;
+    bool legacy = true;  // "<pid>-<random>" of earlier versions: the pid alone tells
+    uint64_t pidNamespace = 0;
+    uint32_t boot = 0;
+};
+
+bool AllHex(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The writer from "<pid>-<hex>" or "<pid>-<hex>-<decimal>-<hex>"; nullopt when s is not ours.
+std::optional<Writer> ParseWriter(std::string_view s) {
+    std::vector<std::string_view> parts;
+    for (size_t from = 0;;) {
+        const size_t dash = s.find('-', from);
+        parts.push_back(s.substr(from, dash == std::string_view::npos ? std::string_view::npos : dash - from));
+        if (dash == std::string_view::npos) break;
+        from = dash + 1;
+    }
+    if (parts.size() != 2 && parts.size() != 4) return std::nullopt;
+    Writer w;
+    long pid = 0;
+    auto [end, ec] = std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), pid);
+    if (ec != std::errc() || end != parts[0].data() + parts[0].size() || pid <= 0 || pid > INT_MAX) {
+        return std::nullopt;
+    }
+    w.pid = static_cast<pid_t>(pid);
+    if (!AllHex(parts[1])) return std::nullopt;
+    if (parts.size() == 4) {
+        w.legacy = false;
+        const std::string_view ns = parts[2], boot = parts[3];
+        auto [nsEnd, nsEc] = std::from_chars(ns.data(), ns.data() + ns.size(), w.pidNamespace);
+        if (nsEc != std::errc() || nsEnd != ns.data() + ns.size() || boot.size() != 8 || !AllHex(boot)) {
+            return std::nullopt;
+        }
+        std::from_chars(boot.data(), boot.data() + boot.size(), w.boot, 16);
+    }
+    return w;
+}
+
+// True only when no process with that id exists (one reused by an unrelated process counts
+// as alive: the file is then kept).
 bool ProcessGone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Whether the writer of a temporary file or journal is certainly gone: it ran before this
+// boot, or its pid (in this pid namespace) names no process. A writer in another pid
+// namespace cannot be asked and counts as alive.
+bool WriterGone(const Writer& w) {
+    if (!w.legacy) {
+        const uint32_t boot = BootId();
+        if (w.boot != 0 && boot != 0 && w.boot != boot) return true;
+        const uint64_t ns = PidNamespace();
+        if (w.pidNamespace != 0 && ns != 0 && w.pidNamespace != ns) return false;
+    }
+    return ProcessGone(w.pid);
+}
+
+// The writer of a temporary file from what follows its stem ("<writer>.tmp").
+std::optional<Writer> TempWriter(std::string_view rest) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (rest.size() <= kSuffix.size() || rest.substr(rest.size() - kSuffix.size()) != kSuffix) return std::nullopt;
+    rest.remove_suffix(kSuffix.size());
+    return ParseWriter(rest);
+}
 
 // A new file beside target, created exclusively so that nothing existing is touched.
 Fd CreateTemporary(const std::string& target, std::string& tempPath, int& error) {
-    const std::string prefix = FolderOf(target) + "/" + TempStem(target) + std::to_string(getpid()) + "-";
+    const std::string prefix = FolderOf(target) + "/" + TempStem(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char random[24];
-        snprintf(random, sizeof random, "%08llx.tmp", static_cast<unsigned long long>(RandomBits() & 0xFFFFFFFFull));
-        tempPath = prefix + random;
+        tempPath = prefix + WriterPart(RandomBits()) + ".tmp";
         int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) return Fd(fd);
         error = errno;
@@ -136,6 +241,38 @@ bool OwnerKeepable(const struct stat& st) {
     std::vector<gid_t> groups(static_cast<size_t>(std::max(0, getgroups(0, nullptr))));
     const int n = getgroups(static_cast<int>(groups.size()), groups.data());
     return n > 0 && std::find(groups.begin(), groups.begin() + n, st.st_gid) != groups.begin() + n;
+}
+
+// Copies every extended attribute of the file at from (user attributes, POSIX ACLs, security
+// labels) to the file to. False when one could not be read or set (it is then missing).
+bool CopyAttributes(const std::string& from, int to) {
+    std::string names;
+    for (;;) {
+        const ssize_t n = listxattr(from.c_str(), nullptr, 0);
+        if (n < 0) return errno == ENOTSUP;  // a file system without attributes: none to keep
+        if (n == 0) return true;
+        names.resize(size_t(n));
+        const ssize_t got = listxattr(from.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(size_t(got));
+            break;
+        }
+        if (errno != ERANGE) return false;  // ERANGE: one was added meanwhile
+    }
+    bool all = true;
+    std::string value;
+    for (size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        ssize_t n = getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (n >= 0) {
+            value.resize(size_t(n));
+            n = getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        }
+        if (n < 0 || fsetxattr(to, name.c_str(), value.data(), size_t(n), 0) != 0) all = false;
+    }
+    return all;
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -212,21 +349,40 @@ bool DecodeJournal(std::string_view in, Journal& j) {
     j.path.assign(p.substr(0, pathSize));
     j.oldBytes.assign(p.substr(pathSize, oldSize));
     j.newBytes.assign(p.substr(pathSize + oldSize));
-    return true;
+    // The ranges lie within the lengths they were taken from.
+    return !j.path.empty() && j.path[0] == '/' && j.offset <= j.oldLength &&
+           j.oldBytes.size() <= j.oldLength - j.offset && j.offset <= j.newLength &&
+           j.newBytes.size() <= j.newLength - j.offset;
 }
 
-enum class ReplayOutcome { Restored, Dropped, Kept };
+enum class ReplayOutcome {
+    Restored,  // the old bytes are back: the journal is done
+    Dropped,   // the file is no longer the journalled one, or holds other bytes: journal stale
+    Kept,      // could not be decided now (an error): try again later
+    Missing,   // the file is not at its path (moved, unmounted): kept for when it comes back
+    Foreign,   // the file belongs to another user: not restored, kept
+};
 
-// Puts the journal's old bytes back when the file is still the one it was made for and holds
-// only old and new bytes in the range; Dropped when it is not (the journal is then stale).
+bool SameInode(const struct stat& st, const Journal& j) {
+    return uint64_t(st.st_dev) == j.dev && uint64_t(st.st_ino) == j.ino;
+}
+
+// Puts the journal's old bytes back when the file is still the one it was made for, belongs
+// to the effective user and holds only old and new bytes in the range.
 ReplayOutcome ReplayOne(const Journal& j) {
-    Fd fd(open(j.path.c_str(), O_RDWR | O_CLOEXEC));
-    if (!fd.valid()) return errno == ENOENT || errno == ENOTDIR ? ReplayOutcome::Dropped : ReplayOutcome::Kept;
+    // Looked at before it is opened: opening is not free of effects for everything a path
+    // may name by now (a FIFO, a device).
     struct stat st;
-    if (fstat(fd.get(), &st) != 0) return ReplayOutcome::Kept;
-    if (uint64_t(st.st_dev) != j.dev || uint64_t(st.st_ino) != j.ino || !S_ISREG(st.st_mode)) {
-        return ReplayOutcome::Dropped;
+    if (stat(j.path.c_str(), &st) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ReplayOutcome::Missing : ReplayOutcome::Kept;
     }
+    if (!SameInode(st, j) || !S_ISREG(st.st_mode)) return ReplayOutcome::Dropped;
+    if (st.st_uid != geteuid()) return ReplayOutcome::Foreign;
+    Fd fd(open(j.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return errno == ENOENT || errno == ENOTDIR ? ReplayOutcome::Missing : ReplayOutcome::Kept;
+    if (fstat(fd.get(), &st) != 0) return ReplayOutcome::Kept;
+    if (!SameInode(st, j) || !S_ISREG(st.st_mode)) return ReplayOutcome::Dropped;
+    if (st.st_uid != geteuid()) return ReplayOutcome::Foreign;
     const uint64_t size = uint64_t(st.st_size);
     if (size < std::min(j.oldLength, j.newLength) || size > std::max(j.oldLength, j.newLength)) {
         return ReplayOutcome::Dropped;
@@ -245,26 +401,59 @@ ReplayOutcome ReplayOne(const Journal& j) {
     return ReplayOutcome::Restored;
 }
 
-// Writes and syncs the journal (file and folder); its path, or "" when it cannot be written.
+// Opens the journal folder if it may be trusted: a folder (not a link to one) of the
+// effective user that nobody else may write into. Nothing there can then have been put by
+// another user. An invalid Fd otherwise, with *missing telling whether it does not exist.
+Fd OpenJournalFolder(const std::string& folder, bool* missing) {
+    *missing = false;
+    Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid()) {
+        *missing = errno == ENOENT;
+        return dir;
+    }
+    struct stat st;
+    if (fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0) {
+        return Fd();
+    }
+    return dir;
+}
+
+// A journal file this user wrote: a regular file of the effective user that nobody else may
+// write, and no larger than any journal the writers make.
+bool TrustedJournal(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0 &&
+           uint64_t(st.st_size) <= MaxJournalBytes();
+}
+
+// Writes and syncs the journal (file and folder); its path, or "" when it cannot be written
+// (no folder, a folder the replay would not trust, a full disk).
 std::string WriteJournal(const Journal& j) {
     const std::string folder = JournalFolder();
     if (!MakeFolders(folder)) return {};
+    bool missing = false;
+    Fd dir = OpenJournalFolder(folder, &missing);
+    if (!dir.valid()) {
+        if (!missing) AddNotice(JournalNotice::Kind::UnsafeFolder, folder);
+        return {};
+    }
     const std::string bytes = EncodeJournal(j);
+    if (bytes.size() > MaxJournalBytes()) return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[48];
-        snprintf(name, sizeof name, "/%d-%08llx.journal", int(getpid()),
-                 static_cast<unsigned long long>(RandomBits() & 0xFFFFFFFFull));
-        const std::string path = folder + name;
-        Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const std::string name = WriterPart(RandomBits()) + ".journal";
+        Fd fd(openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid()) {
             if (errno == EEXIST) continue;
             return {};
         }
         // A journal cut short by a death fails its checksum and is dropped; the target has
         // not been touched by then.
-        if (WriteAt(fd.get(), 0, bytes) && Sync(fd.get()) && SyncFolder(folder) == 0) return path;
+        const auto syncFolder = [&] {
+            BeforeMutation("fsync-dir");
+            return fsync(dir.get()) == 0;
+        };
+        if (WriteAt(fd.get(), 0, bytes) && Sync(fd.get()) && syncFolder()) return folder + "/" + name;
         fd = Fd();
-        unlink(path.c_str());
+        unlinkat(dir.get(), name.c_str(), 0);
         return {};
     }
     return {};
@@ -274,6 +463,57 @@ void RemoveJournal(const std::string& path) {
     BeforeMutation("unlink-journal");
     unlink(path.c_str());
     SyncFolder(FolderOf(path));
+}
+
+// Replays the journal name in the trusted folder dir (its path folder). Returns whether a
+// file was restored; removes the journal when it is done or stale, and leaves it (with a
+// notice where the user should know) otherwise.
+bool ReplayEntry(int dir, const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    struct stat seen;
+    if (fstatat(dir, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!TrustedJournal(seen)) {
+        AddNotice(JournalNotice::Kind::Untrusted, path);
+        return false;
+    }
+    Fd fd(openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!fd.valid() || fstat(fd.get(), &st) != 0) return false;
+    if (st.st_dev != seen.st_dev || st.st_ino != seen.st_ino || !TrustedJournal(st)) {
+        AddNotice(JournalNotice::Kind::Untrusted, path);
+        return false;
+    }
+    std::string bytes;
+    if (!ReadAt(fd.get(), 0, size_t(st.st_size), bytes)) return false;
+    fd = Fd();
+    auto remove = [&] {
+        BeforeMutation("unlink-journal");
+        unlinkat(dir, name.c_str(), 0);
+        BeforeMutation("fsync-dir");
+        fsync(dir);
+    };
+    Journal j;
+    // A journal that does not decode was cut short by its writer's death, before the file
+    // was touched.
+    if (!DecodeJournal(bytes, j)) {
+        remove();
+        return false;
+    }
+    switch (ReplayOne(j)) {
+        case ReplayOutcome::Restored: remove(); return true;
+        case ReplayOutcome::Dropped: remove(); return false;
+        case ReplayOutcome::Kept: return false;
+        case ReplayOutcome::Foreign: AddNotice(JournalNotice::Kind::ForeignTarget, path, j.path); return false;
+        case ReplayOutcome::Missing: {
+            timespec now;
+            clock_gettime(CLOCK_REALTIME, &now);
+            if (now.tv_sec - st.st_mtim.tv_sec >= kStaleJournalAge) {
+                AddNotice(JournalNotice::Kind::TargetMissing, path, j.path);
+            }
+            return false;
+        }
+    }
+    return false;
 }
 
 // ---- the ways of changing a file ----------------------------------------------------------
@@ -451,7 +691,10 @@ bool ChangeBytes(const std::string& target, int fd, uint64_t offset, std::string
     }
 
     const bool folderWritable = FolderWritable(target);
-    if (st.st_nlink > 1 || !OwnerKeepable(st) || !folderWritable) {
+    // A replay restores only files of the effective user, so only those are journalled; and
+    // no journal is larger than the largest tag.
+    const bool journalable = st.st_uid == geteuid() && last - first + 1 <= kMaxTagBytes;
+    if (journalable && (st.st_nlink > 1 || !OwnerKeepable(st) || !folderWritable)) {
         Journal j;
         j.dev = uint64_t(st.st_dev);
         j.ino = uint64_t(st.st_ino);
@@ -464,10 +707,10 @@ bool ChangeBytes(const std::string& target, int fd, uint64_t offset, std::string
         const JournalledOutcome outcome = WriteJournalled(fd, j, report);
         if (outcome == JournalledOutcome::Written) return true;
         if (outcome == JournalledOutcome::Failed) return false;
-        // No journal could be written (its folder cannot be made, or is full): a new file is
-        // the only safe way left, and it is reported with what it could not keep.
-        if (!folderWritable) return Fail(report, Failure::FolderNotWritable, EACCES);
     }
+    // No journal (another user's file, or its folder cannot be made or is full): a new file
+    // is the only safe way left, and it is reported with what it could not keep.
+    if (!folderWritable) return Fail(report, Failure::FolderNotWritable, EACCES);
     return Replace(
         target,
         [&](Sink& sink) {
@@ -529,10 +772,13 @@ bool Replace(const std::string& target, const std::function<bool(Sink&)>& produc
         unlink(tempPath.c_str());
         return Fail(report, Failure::Io, error);
     }
+    // After the mode: an access ACL sets the group bits, which the old file's mode matches.
+    const bool attributesKept = CopyAttributes(target, temp.get());
     if (!FillAndCommit(std::move(temp), tempPath, target, produce, report)) return false;
     if (report) {
         report->splitHardLink = st.st_nlink > 1;
         report->ownerNotKept = !ownerKept;
+        report->attributesNotKept = !attributesKept;
     }
     return true;
 }
@@ -606,8 +852,8 @@ int RemoveStaleTemporaries(const std::string& target) {
     while (const dirent* entry = readdir(dir.get())) {
         std::string_view name(entry->d_name);
         if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) continue;
-        const pid_t owner = TempOwner(name.substr(stem.size()));
-        if (owner == 0 || owner == self || !ProcessGone(owner)) continue;
+        const std::optional<Writer> writer = TempWriter(name.substr(stem.size()));
+        if (!writer || writer->pid == self || !WriterGone(*writer)) continue;
         BeforeMutation("unlink-stale");
         if (unlinkat(dirfd(dir.get()), entry->d_name, 0) == 0) ++removed;
     }
@@ -638,30 +884,40 @@ int ReplayJournals() {
     // The file analysis calls this for every file: a folder whose change time is the one it
     // had when it was last found without journals is not read again.
     struct stat folderStat;
-    if (stat(folder.c_str(), &folderStat) != 0) return 0;
+    if (lstat(folder.c_str(), &folderStat) != 0) return 0;
     const FolderStamp stamp{folder, folderStat.st_dev, folderStat.st_ino, folderStat.st_ctim.tv_sec,
                             folderStat.st_ctim.tv_nsec};
     {
         std::lock_guard<std::mutex> lock(g_journalMutex);
         if (g_emptyJournalFolder == stamp) return 0;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) return 0;
+    bool missing = false;
+    Fd dirFd = OpenJournalFolder(folder, &missing);
+    if (!dirFd.valid()) {
+        if (!missing) AddNotice(JournalNotice::Kind::UnsafeFolder, folder);
+        return 0;
+    }
     std::vector<std::string> names;
     bool anyJournal = false;
-    while (const dirent* entry = readdir(dir.get())) {
-        std::string_view name(entry->d_name);
-        constexpr std::string_view kSuffix = ".journal";
-        if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) continue;
-        long pid = 0;
-        auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
-        if (ec != std::errc() || *end != '-' || pid <= 0 || pid > INT_MAX) continue;
-        anyJournal = true;
-        // A live writer's journal belongs to a change still in progress.
-        if (!ProcessGone(static_cast<pid_t>(pid))) continue;
-        names.emplace_back(name);
+    {
+        const int listFd = dup(dirFd.get());
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(listFd >= 0 ? fdopendir(listFd) : nullptr, closedir);
+        if (!dir) {
+            if (listFd >= 0) close(listFd);
+            return 0;
+        }
+        while (const dirent* entry = readdir(dir.get())) {
+            std::string_view name(entry->d_name);
+            constexpr std::string_view kSuffix = ".journal";
+            if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) continue;
+            const std::optional<Writer> writer = ParseWriter(name.substr(0, name.size() - kSuffix.size()));
+            if (!writer) continue;
+            anyJournal = true;
+            // A live writer's journal belongs to a change still in progress.
+            if (!WriterGone(*writer)) continue;
+            names.emplace_back(name);
+        }
     }
-    dir.reset();
     if (!anyJournal) {
         // File-system clocks may tick coarsely: a journal made within the same tick as the
         // stamp could leave it unchanged, so a stamp less than a second old is not trusted.
@@ -675,19 +931,29 @@ int ReplayJournals() {
     }
     int restored = 0;
     for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
-        Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.valid()) continue;
-        struct stat st;
-        std::string bytes;
-        Journal j;
-        if (fstat(fd.get(), &st) != 0 || !ReadAt(fd.get(), 0, size_t(st.st_size), bytes)) continue;
-        ReplayOutcome outcome = DecodeJournal(bytes, j) ? ReplayOne(j) : ReplayOutcome::Dropped;
-        if (outcome == ReplayOutcome::Kept) continue;
-        if (outcome == ReplayOutcome::Restored) ++restored;
-        RemoveJournal(path);
+        // One journal that cannot be handled (memory for a large one) must not stop the
+        // others, nor the program that asked.
+        try {
+            if (ReplayEntry(dirFd.get(), folder, name)) ++restored;
+        } catch (const std::bad_alloc&) {
+            AddNotice(JournalNotice::Kind::Untrusted, folder + "/" + name);
+        }
     }
     return restored;
+}
+
+uint64_t MaxJournalBytes() {
+    // Magic, eight numbers, the path, the old and the new range, the checksum.
+    return kJournalMagic.size() + 8 * 8 + PATH_MAX + 2 * kMaxTagBytes + 8;
+}
+
+void SetJournalNoticeHook(JournalNoticeHook hook) { g_noticeHook.store(hook); }
+
+std::vector<JournalNotice> TakeJournalNotices() {
+    std::lock_guard<std::mutex> lock(g_noticeMutex);
+    std::vector<JournalNotice> out;
+    out.swap(g_notices);
+    return out;
 }
 
 }  // namespace safefile

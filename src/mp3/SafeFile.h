@@ -15,20 +15,39 @@
 //    larger write is cut at such boundaries, 64 KiB apart with large folios: torn.) Hard
 //    links, owner, group, mode and the inode stay as they are.
 //  - Replace: the complete new content is written to a temporary file in the same folder,
-//    synced, given the original's owner and permission bits, renamed over the original, and
-//    the folder is synced. Until the rename the original is untouched; the rename is atomic.
-//    A new file is a new inode: other hard links keep the old content, and an owner or group
-//    the writer may not give is lost. Both are reported (Report), never silent.
-//  - In place, journalled: used instead of Replace when the new bytes fit the file but
-//    Replace would split a hard link, lose the owner/group, or is impossible because the
-//    folder is not writable. The old and the new bytes are first written to an undo journal
-//    in JournalFolder() and synced (file and folder); then the file is overwritten and
-//    synced; then the journal is removed. A journal left by a dead process is replayed (the
-//    old bytes written back) by ReplayJournals, which the writers and the file analysis call
-//    before they touch a file. Between the death and that replay another program could see
-//    the file half written; our own program never reads it so.
-// Temporary files are named .<name>.<pid>-<random>.tmp; before every Replace the temporary
-// files of the same target whose process is gone are removed (a killed write leaves one).
+//    synced, given the original's owner, permission bits and extended attributes (ACLs
+//    among them), renamed over the original, and the folder is synced. Until the rename the
+//    original is untouched; the rename is atomic. A new file is a new inode: other hard
+//    links keep the old content, and an owner or group the writer may not give, or an
+//    attribute it may not set, is lost. Each is reported (Report), never silent.
+//  - In place, journalled: used instead of Replace when the new bytes fit the file, the file
+//    belongs to the effective user (the only files a replay restores), and Replace would split
+//    a hard link, lose the group, or is impossible because the folder is not writable. The
+//    old and the new bytes are first written to an undo journal in JournalFolder() and synced
+//    (file and folder); then the file is overwritten and synced; then the journal is removed.
+//    A journal left by a dead process is replayed (the old bytes written back) by
+//    ReplayJournals, which the writers and the file analysis call before they touch a file.
+//    Between the death and that replay another program could see the file half written; our
+//    own program never reads it so.
+// Temporary files are named .<name>.<writer>.tmp and journals <writer>.journal, where <writer>
+// is <pid>-<random>-<pid namespace inode>-<boot id>: before every Replace the temporary files
+// of the same target whose process is gone are removed (a killed write leaves one), and only
+// the journals of gone processes are replayed. A writer of an earlier boot is gone; one in
+// another pid namespace counts as alive (its pid means nothing here); otherwise the pid is
+// asked (kill 0). Names without the last two parts (<pid>-<random>, written by earlier
+// versions) are judged by the pid alone.
+//
+// What the replay trusts
+// ----------------------
+// A journal says which bytes to write into which file, so the replay believes only journals
+// this user wrote: the folder must be a real folder (not a link) owned by the effective user
+// and writable by nobody else; a journal must be a regular file of that user, writable by
+// nobody else, and no larger than the largest journal the writers make; its file must still
+// be the inode it was written for, hold only old or new bytes in the range, and belong to
+// that user (the writers journal only such files). Anything else is left alone and reported
+// once per process (TakeJournalNotices). A journal whose file is missing (a renamed folder,
+// a drive mounted elsewhere) is kept for when the file comes back, and reported once it is
+// older than kStaleJournalAge.
 //
 // Power loss (or a kernel crash) is weaker, and depends on the file system honouring fsync:
 //  - Replace: the content is synced before the rename and the folder after it, so after power
@@ -51,6 +70,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace safefile {
 
@@ -88,6 +108,9 @@ struct Report {
     bool splitHardLink = false;
     // Replace could not give the new file the old owner or group: it now belongs to the writer.
     bool ownerNotKept = false;
+    // Replace could not copy every extended attribute of the old file (user attributes, POSIX
+    // ACLs, security labels) to the new one: those it could not are lost.
+    bool attributesNotKept = false;
 
     bool ok() const { return failure == Failure::None; }
 };
@@ -190,9 +213,43 @@ void SetJournalFolder(const std::string& folder);
 
 // Puts back the old bytes of every change that a process which has since died left
 // half-done behind a journal, then removes the journal. A journal whose file has since been
-// changed by someone else (bytes that are neither old nor new, another inode) is dropped
-// without touching the file. Cheap when the folder is empty or missing. Returns how many
-// files were restored.
+// changed by someone else (bytes that are neither old nor new, another inode at its path) is
+// dropped without touching the file; one whose file is missing is kept. Only journals the
+// replay trusts are read (see the top of this file); the rest are reported. Cheap when the
+// folder is empty or missing. Returns how many files were restored.
 int ReplayJournals();
+
+// The largest ID3v2 tag (28-bit body size, header and footer): no change a writer journals is
+// larger, and a journal holds at most two such ranges and a path.
+inline constexpr uint64_t kMaxTagBytes = 10 + 0x0FFFFFFFull + 10;
+uint64_t MaxJournalBytes();
+
+// A journal kept for a missing file is reported once it is this old.
+inline constexpr int64_t kStaleJournalAge = 30 * 24 * 3600;
+
+// What the replay left alone and why. Each journal (or folder) is reported once per process.
+struct JournalNotice {
+    enum class Kind : uint8_t {
+        UnsafeFolder,   // the folder is a link, another user's, or writable by others: not read
+        Untrusted,      // another user's journal, writable by others, not a regular file, or
+                        // larger than any journal the writers make: not read
+        ForeignTarget,  // the journal's file belongs to another user: not restored, kept
+        TargetMissing,  // the journal's file has been missing for kStaleJournalAge: kept
+    };
+    Kind kind{};
+    std::string path;    // the journal; the folder for UnsafeFolder
+    std::string target;  // the file the journal was written for, when it could be read
+
+    bool operator==(const JournalNotice&) const = default;
+};
+
+// The notices gathered since the last call, oldest first (thread-safe). The tag tool prints
+// them to standard error, the player shows them in a box.
+std::vector<JournalNotice> TakeJournalNotices();
+
+// Called (on the replaying thread, after the notice is queued) each time a notice is added,
+// so that a program can take and show it. nullptr: none.
+using JournalNoticeHook = void (*)();
+void SetJournalNoticeHook(JournalNoticeHook hook);
 
 }  // namespace safefile

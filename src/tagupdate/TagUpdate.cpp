@@ -88,6 +88,7 @@ TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* p
                                    request.replaceV22, &report);
             result.splitHardLink = report.splitHardLink;
             result.ownerNotKept = report.ownerNotKept;
+            result.attributesNotKept = report.attributesNotKept;
         }
     }
 

@@ -65,9 +65,11 @@ struct TagUpdateResult {
     V2Refusal v2Refusal = V2Refusal::None;
     Id3v2WriteResult v2 = Id3v2WriteResult::Ok;
     // The tag grew and the file was replaced by a new one: its other hard links keep the old
-    // content, or its owner or group could not be kept. Written, but worth a warning.
+    // content, or its owner or group, or some of its extended attributes (ACLs among them),
+    // could not be kept. Written, but worth a warning.
     bool splitHardLink = false;
     bool ownerNotKept = false;
+    bool attributesNotKept = false;
 
     bool v1Attempted = false;
     Id3v1WriteResult v1 = Id3v1WriteResult::Ok;

@@ -62,6 +62,10 @@ inline const char* SplitHardLinkSource() {
 inline const char* OwnerNotKeptSource() {
     return QT_TRANSLATE_NOOP("TagUpdateMessages", "ファイルの所有者またはグループを元のとおりに保てませんでした");
 }
+inline const char* AttributesNotKeptSource() {
+    return QT_TRANSLATE_NOOP("TagUpdateMessages",
+                             "ファイルの拡張属性（ACLなど）の一部を新しいファイルに引き継げませんでした");
+}
 
 inline const char* V1FailedSource(bool deleting) {
     return deleting ? QT_TRANSLATE_NOOP("TagUpdateMessages", "ID3v1タグを削除できませんでした")

@@ -79,3 +79,22 @@ TEST(NoticeBoxes, EnglishCatalogueTranslatesNoticesAndTitles) {
     RemoveTranslators();
     EXPECT_EQ(TitleText(kTitleError).toStdString(), "エラー");
 }
+
+// What the undo journals' replay left alone: one paragraph per journal with its paths (a "%2"
+// within a path stays as it is), at most ten, then how many more.
+TEST(NoticeBoxes, JournalNoticesNameTheJournalAndItsFile) {
+    using Kind = safefile::JournalNotice::Kind;
+    std::vector<safefile::JournalNotice> notices = {
+        {Kind::ForeignTarget, "/s/j%2.journal", "/m/song.mp3"},
+        {Kind::UnsafeFolder, "/s/journal", ""},
+    };
+    EXPECT_EQ(JournalNoticesText(notices).toStdString(),
+              "\"/m/song.mp3\" は他のユーザーのファイルなので、途中で止まった書き込みを元に戻しませんでした\n"
+              "（取り消し記録 \"/s/j%2.journal\"）\n\n"
+              "書き込みの取り消し記録のフォルダ \"/s/journal\" は、他のユーザーのもの、他のユーザーが書き込めるもの、"
+              "またはリンクです\nその中の記録は使いません");
+    notices.assign(12, {Kind::TargetMissing, "/s/1.journal", "/m/a.mp3"});
+    const QString many = JournalNoticesText(notices);
+    EXPECT_EQ(many.count(QStringLiteral("/s/1.journal")), 10);
+    EXPECT_TRUE(many.endsWith(QStringLiteral("\n\n…ほか2件")));
+}

@@ -2,6 +2,7 @@
 #include "app/CPlayerApp.h"
 #include "app/Messages.h"
 #include "app/SingleInstance.h"
+#include "mp3/SafeFile.h"
 
 #include <QSystemTrayIcon>
 #include "platform/IniFile.h"
@@ -279,6 +280,23 @@ TEST_F(PlayerAppTest, HotkeysThatCannotBeRegisteredAreNamedOnceAtStart) {
     EXPECT_TRUE(box->text().contains(QStringLiteral("通知領域")));  // one box for both
     EXPECT_EQ(box->windowModality(), Qt::NonModal);
     EXPECT_TRUE(messages_.messages.empty());
+}
+
+// A journal folder other users may write into is not read; the player says so in one box,
+// from the event loop, and only once however many files it reads afterwards.
+TEST_F(PlayerAppTest, UntrustedJournalFolderIsToldOnce) {
+    const fs::path journal = root_ / "journal";
+    fs::create_directories(journal);
+    fs::permissions(journal, fs::perms::all, fs::perm_options::replace);
+    safefile::SetJournalFolder(journal.string());
+    CPlayerApp& app = Start({Song("a.mp3")});
+    QCoreApplication::processEvents();
+    app.LoadHandedPaths({Song("b.mp3")});
+    QCoreApplication::processEvents();
+    safefile::SetJournalFolder("");
+    ASSERT_EQ(messages_.messages.size(), 1u);
+    EXPECT_EQ(messages_.messages[0].text.rfind("書き込みの取り消し記録のフォルダ \"" + journal.string() + "\"", 0), 0u);
+    EXPECT_EQ(messages_.messages[0].title, kTitleError);
 }
 
 TEST_F(PlayerAppTest, PathsQueuedDuringStartUpLoadAtItsEndWithoutPlaying) {

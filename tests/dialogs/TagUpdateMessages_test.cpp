@@ -76,6 +76,11 @@ TEST(TagUpdateBoxes, EachOutcomeGivesItsBoxInStepOrder) {
          false,
          {{hardLink.text + "\nファイルの所有者またはグループを元のとおりに保てませんでした", kTitleDone,
            MsgIcon::Information}}},
+        {"extended attributes lost",
+         [](auto&, auto& r) { r.attributesNotKept = true; },
+         false,
+         {{"ファイルの拡張属性（ACLなど）の一部を新しいファイルに引き継げませんでした", kTitleDone,
+           MsgIcon::Information}}},
         {"v1 delete failed, then renamed",
          [](auto& q, auto& r) {
              q.v1 = TagAction::Delete;

@@ -296,8 +296,10 @@ TEST(SafeFile, ReadOnlyFolderAndForeignOwner) {
         {"another owner's file",
          0777,
          false,
+         // A replay restores only the writer's own files, so another owner's file is never
+         // journalled: where the tag fits but not in one block, it is a new file too.
          {{"one block", kSameLength, {Id3v2WriteResult::Ok, MakeReport(Way::InPlace)}},
-          {"fits", kLonger, {Id3v2WriteResult::Ok, MakeReport(Way::Journalled)}},
+          {"fits", kLonger, {Id3v2WriteResult::Ok, MakeReport(Way::Replaced, Failure::None, false, true)}},
           {"grows", kTooLong, {Id3v2WriteResult::Ok, MakeReport(Way::Replaced, Failure::None, false, true)}}}},
     };
     const bool root = geteuid() == 0;
