@@ -386,23 +386,27 @@ void CPlayerApp::CloseHandling() {
 
 void CPlayerApp::SaveWindowState() {
     if (!frame_) return;
-    auto write = [this](const char* key, int64_t value) {
-        StoreSetting(settings, iniPath, "main", key, value);
+    // One write for all the keys: a process killed meanwhile leaves the old state or the
+    // new one, never the new main window beside the old list window.
+    std::vector<SettingChange> changes;
+    auto add = [&changes](const char* key, int64_t value) {
+        changes.push_back({"main", key, StoredNumber("main", key, value)});
     };
-    write("mainwindowshow", settings.mainwindowshow);
-    write("listwindowshow", settings.listwindowshow);
-    write("mainwindowx", frame_->frameGeometry().x());
-    write("mainwindowy", frame_->frameGeometry().y());
+    add("mainwindowshow", settings.mainwindowshow);
+    add("listwindowshow", settings.listwindowshow);
+    add("mainwindowx", frame_->frameGeometry().x());
+    add("mainwindowy", frame_->frameGeometry().y());
     if (ListwindowFrm* list = listFrame()) {
-        write("listwindowx", list->frameGeometry().x());
-        write("listwindowy", list->frameGeometry().y());
+        add("listwindowx", list->frameGeometry().x());
+        add("listwindowy", list->frameGeometry().y());
     }
     // The controller holds the saved play modes only once the start-up has given them to it;
     // a start that failed earlier (e.g. the engine) keeps the stored ones.
     if (settings.startload != 0 && started == 1) {
-        write("repeat", controller_->repeatMode);
-        write("shuffle", controller_->shuffleOn);
+        add("repeat", controller_->repeatMode);
+        add("shuffle", controller_->shuffleOn);
     }
+    StoreSettings(settings, iniPath, changes);
 }
 
 // --- PlayerHost -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "app/CPlayerApp.h"
 #include "app/Messages.h"
 #include "app/SingleInstance.h"
+#include "mp3/SafeFile.h"
 
 #include <QSystemTrayIcon>
 #include "platform/IniFile.h"
@@ -198,6 +199,29 @@ TEST_F(PlayerAppTest, CloseWithoutStartListKeepsStoredPlayModes) {
     EXPECT_NE(ini.find("mainwindowshow=1\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("listwindowy=120\n"), std::string::npos) << ini;  // docked on first start
     EXPECT_FALSE(fs::exists(root_ / "home/lastlist.m3u"));
+}
+
+namespace {
+int g_renames = 0;
+void CountRenames(const char* operation) { g_renames += std::string_view(operation) == "rename"; }
+}  // namespace
+
+// The state saved at exit reaches the file in one whole-file write (one rename over the
+// old file), so that no kill leaves half of it; the other lines stay as they were.
+TEST_F(PlayerAppTest, ExitSavesWindowStateAndPlayModesInOneWrite) {
+    WriteIni("; mine\n[main]\nstartload=2\nrepeat=0\nskin=青\n[hotkey]\nplay=65\n");
+    CPlayerApp& app = Start();
+    app.frame()->move(30, 40);
+    app.controller().CycleRepeat();
+    g_renames = 0;
+    safefile::SetMutationHook(CountRenames);
+    app.frame()->close();
+    safefile::SetMutationHook(nullptr);
+    EXPECT_EQ(g_renames, 1);
+    const std::string ini = IniText();
+    EXPECT_EQ(ini.rfind("; mine\n[main]\nstartload=2\nrepeat=1\nskin=青\nmainwindowshow=1\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find("\nmainwindowx=30\nmainwindowy=40\nlistwindowx="), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\nshuffle=0\n[hotkey]\nplay=65\n"), std::string::npos) << ini;
 }
 
 TEST_F(PlayerAppTest, FailedEngineStartKeepsStoredPlayModes) {
