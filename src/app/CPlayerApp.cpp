@@ -18,6 +18,7 @@
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
 #include "app/MprisService.h"
+#include "app/QuitWatchdog.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
 #include "dialogs/CSetDlg.h"
@@ -370,6 +371,7 @@ void CPlayerApp::LoadHandedPaths(const std::vector<std::string>& paths) {
 }
 
 void CPlayerApp::CloseHandling() {
+    quitwatchdog::Arm();
     if (playbackReady == 1) controller_->StopAndClose();
     if (settings.hotkey.set == 1 && frame_) frame_->UnregisterGlobalHotkeys();
     // A start that failed before any list was loaded must not replace the last list.

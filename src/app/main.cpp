@@ -14,6 +14,7 @@
 #include "app/CPlayerApp.h"
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
+#include "app/QuitWatchdog.h"
 #include "app/SingleInstance.h"
 #include "app/Translations.h"
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
     const handoff::Message given =
         handoff::SplitCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
 
+    // Developer builds: stacks of every thread when quitting hangs.
+    quitwatchdog::Start();
     int status = 0;
     {
         CPlayerApp app;
