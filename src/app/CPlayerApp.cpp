@@ -95,7 +95,7 @@ void CPlayerApp::Modal(F&& run) {
 bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths,
                                    const std::vector<std::string>& commands) {
     QByteArray text = SingleInstance::BuildHandOffText(paths, handoff::CurrentFolder(), commands);
-    if (!SingleInstance::Deliver(SingleInstance::DefaultFolder(), text)) {
+    if (!SingleInstance::Deliver(SingleInstance::DefaultFolderPath(), text)) {
         messages().Show(tr("ウインドウが見つかりませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
         exitCode_ = 1;
         return false;
@@ -108,7 +108,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
                               const std::vector<std::string>& commands) {
     // 1-2: one running instance. The hand-off server listens from the start, so paths
     // that arrive while the start-up is still loading are queued (pendingPaths).
-    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultFolder());
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultFolderPath());
     if (!instance_->TryBecomePrimary()) return RunSecondInstance(paths, commands);
     connect(instance_.get(), &SingleInstance::handOffReceived, this,
             [this](const std::vector<std::string>& handed, const std::vector<std::string>& commands) {

@@ -3,16 +3,18 @@
 #include "app/HandOffMessage.h"
 #include "app/HandOffSender.h"
 
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -21,7 +23,7 @@ using handoff::kSocketName;
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject* parent)
+SingleInstance::SingleInstance(std::string folder, QObject* parent)
     : QObject(parent), folder_(std::move(folder)) {}
 
 SingleInstance::~SingleInstance() {
@@ -31,24 +33,22 @@ SingleInstance::~SingleInstance() {
 
 std::string SingleInstance::DefaultFolderPath() { return handoff::DefaultFolderPath(); }
 
-QString SingleInstance::DefaultFolder() { return QFile::decodeName(DefaultFolderPath().c_str()); }
-
-bool SingleInstance::PrepareFolder(const QString& folder) {
-    QByteArray path = QFile::encodeName(folder);
-    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+bool SingleInstance::PrepareFolder(const std::string& folder) {
+    const char* path = folder.c_str();
+    if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
-    if (lstat(path.constData(), &st) != 0) return false;
+    if (lstat(path, &st) != 0) return false;
     // Refuse a link, a file, another user's folder or one that others may enter.
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
-    if ((st.st_mode & 077) != 0 && chmod(path.constData(), 0700) != 0) return false;
+    if ((st.st_mode & 077) != 0 && chmod(path, 0700) != 0) return false;
     return true;
 }
 
 bool SingleInstance::TryBecomePrimary() {
     if (lockFd_ >= 0) return true;
     if (!PrepareFolder(folder_)) return true;  // cannot coordinate: run on our own
-    QByteArray lockPath = QFile::encodeName(folder_ + "/" + kLockName);
-    int fd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string lockPath = folder_ + "/" + kLockName;
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
@@ -60,12 +60,25 @@ bool SingleInstance::TryBecomePrimary() {
 
 bool SingleInstance::Listen() {
     if (lockFd_ < 0) return false;
-    QString socketPath = folder_ + "/" + kSocketName;
-    QLocalServer::removeServer(socketPath);  // a stale socket of a crashed run; we hold the lock
+    // Bound here by its bytes and handed to Qt: QLocalServer would take the path as text.
+    const std::string socketPath = folder_ + "/" + kSocketName;
+    struct sockaddr_un addr {};
+    if (socketPath.size() >= sizeof addr.sun_path) return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    unlink(socketPath.c_str());  // a stale socket of a crashed run; we hold the lock
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        chmod(socketPath.c_str(), 0600) != 0 || listen(fd, 64) != 0) {
+        close(fd);
+        return false;
+    }
     server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socketPath)) return false;
-    chmod(QFile::encodeName(socketPath).constData(), 0600);
+    if (!server_->listen(fd)) {
+        close(fd);
+        return false;
+    }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
     return true;
 }
@@ -110,10 +123,9 @@ void SingleInstance::OnNewConnection() {
     }
 }
 
-bool SingleInstance::Deliver(const QString& folder, const QByteArray& text, int tries,
+bool SingleInstance::Deliver(const std::string& folder, const QByteArray& text, int tries,
                              int intervalMs) {
-    return handoff::SendWithRetries(QFile::encodeName(folder).toStdString(), text.toStdString(),
-                                    tries, intervalMs);
+    return handoff::SendWithRetries(folder, text.toStdString(), tries, intervalMs);
 }
 
 SingleInstance::EarlyHandOff SingleInstance::HandOffBeforeGui(const std::string& folder,

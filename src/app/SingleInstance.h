@@ -11,14 +11,15 @@
 // and every connection's peer uid is checked before its text is read. The sender checks
 // the listener's uid in turn before it writes.
 //
+// The folder is a byte string from end to end, as the launcher keeps it: $XDG_RUNTIME_DIR
+// need not be UTF-8, and a name decoded to text and encoded back would name another folder.
+//
 // A second start decides before any GUI object exists (HandOffBeforeGui): it needs only
 // the folder, the lock and the socket, so it neither connects to a display nor loads
 // plugins or fonts.
 
 #include <QByteArray>
 #include <QObject>
-#include <QString>
-#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -31,14 +32,15 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // The folder holds "instance.lock" and "instance.sock".
-    explicit SingleInstance(QString folder, QObject* parent = nullptr);
+    explicit SingleInstance(std::string folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // $XDG_RUNTIME_DIR/redoz3uduruv, or /tmp/redoz3uduruv-<uid> without a runtime dir.
-    static QString DefaultFolder();
+    // $XDG_RUNTIME_DIR/redoz3uduruv, or /tmp/redoz3uduruv-<uid> without a runtime dir, as
+    // raw bytes, without Qt (usable before any Qt object exists).
+    static std::string DefaultFolderPath();
     // Creates the folder 0700 or checks that an existing one is a real folder of ours
     // that nobody else may enter. False when it is not safe to use.
-    static bool PrepareFolder(const QString& folder);
+    static bool PrepareFolder(const std::string& folder);
 
     // True when this process is the running instance (it now holds the lock).
     bool TryBecomePrimary();
@@ -47,11 +49,8 @@ public:
 
     // Second start: up to `tries` attempts to reach the running instance, `intervalMs`
     // apart; then sends `text` and waits for the answer. False when none was reached.
-    static bool Deliver(const QString& folder, const QByteArray& text, int tries = 200,
+    static bool Deliver(const std::string& folder, const QByteArray& text, int tries = 200,
                         int intervalMs = 100);
-
-    // DefaultFolder() as raw bytes, without Qt (usable before any Qt object exists).
-    static std::string DefaultFolderPath();
 
     using EarlyHandOff = handoff::SendStatus;
     // Plain POSIX, no Qt (HandOffSender.h): sends `message` to the instance that holds the
@@ -74,7 +73,7 @@ signals:
 private:
     void OnNewConnection();
 
-    QString folder_;
+    std::string folder_;
     int lockFd_ = -1;
     QLocalServer* server_ = nullptr;
 };

@@ -36,7 +36,7 @@ void SpinFor(int ms) {
 TEST(SingleInstance, AnswersBeforeHandlingAndSurvivesTheSenderLeavingDuringABox) {
     const fs::path folder = fs::temp_directory_path() / ("redoz-si-" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    SingleInstance server(QString::fromStdString(folder.string()));
+    SingleInstance server(folder.string());
     ASSERT_TRUE(server.TryBecomePrimary());
     ASSERT_TRUE(server.Listen());
 
@@ -79,12 +79,12 @@ TEST(SingleInstance, HandOffBeforeGuiTellsNoInstanceStaleSocketSilentAndRunningA
     const std::string message = handoff::Build({"/m/a.mp3"});
 
     EXPECT_EQ(SingleInstance::HandOffBeforeGui(dir, message, 3, 10), Early::NoInstance) << "no folder";
-    ASSERT_TRUE(SingleInstance::PrepareFolder(QString::fromStdString(dir)));
+    ASSERT_TRUE(SingleInstance::PrepareFolder(dir));
     EXPECT_EQ(SingleInstance::HandOffBeforeGui(dir, message, 3, 10), Early::NoInstance) << "empty folder";
 
     {
         // A crashed instance leaves an unlocked lock file and a socket nobody listens on.
-        SingleInstance crashed(QString::fromStdString(dir));
+        SingleInstance crashed(dir);
         ASSERT_TRUE(crashed.TryBecomePrimary());
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -95,7 +95,7 @@ TEST(SingleInstance, HandOffBeforeGuiTellsNoInstanceStaleSocketSilentAndRunningA
     ::close(fd);
     EXPECT_EQ(SingleInstance::HandOffBeforeGui(dir, message, 3, 10), Early::NoInstance) << "stale socket";
 
-    SingleInstance running(QString::fromStdString(dir));
+    SingleInstance running(dir);
     ASSERT_TRUE(running.TryBecomePrimary());
     EXPECT_EQ(SingleInstance::HandOffBeforeGui(dir, message, 3, 10), Early::Unreachable)
         << "lock held, nobody listening";
@@ -118,10 +118,45 @@ TEST(SingleInstance, HandOffBeforeGuiTellsNoInstanceStaleSocketSilentAndRunningA
 TEST(SingleInstance, HandOffBeforeGuiIgnoresAnOpenFolder) {
     const fs::path folder = fs::temp_directory_path() / ("redoz-open-" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    SingleInstance running(QString::fromStdString(folder.string()));
+    SingleInstance running(folder.string());
     ASSERT_TRUE(running.TryBecomePrimary());
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(SingleInstance::HandOffBeforeGui(folder.string(), handoff::Build(std::vector<std::string>{}), 3, 10),
               SingleInstance::EarlyHandOff::NoInstance);
     fs::remove_all(folder);
+}
+
+// A runtime folder whose name is not UTF-8 is used by its bytes: the first start holds
+// the lock and listens there, a second start finds it and hands over.
+TEST(SingleInstance, RuntimeFolderNotInUtf8KeepsOneInstance) {
+    const fs::path base = fs::temp_directory_path() / ("redoz-bytes-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const std::string runtime = base.string() + "/run-\xFF\xFE\x8B\xC8";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+    const std::string dir = SingleInstance::DefaultFolderPath();
+    if (savedRuntime.isNull()) qunsetenv("XDG_RUNTIME_DIR"); else qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    EXPECT_EQ(dir, runtime + "/redoz3uduruv");
+
+    SingleInstance first(dir);
+    ASSERT_TRUE(first.TryBecomePrimary());
+    ASSERT_TRUE(first.Listen());
+    EXPECT_TRUE(fs::is_socket(fs::path(dir) / "instance.sock"));
+    SingleInstance second(dir);
+    EXPECT_FALSE(second.TryBecomePrimary()) << "the second start must see the first one's lock";
+
+    std::vector<std::string> got;
+    QObject::connect(&first, &SingleInstance::handOffReceived,
+                     [&](const std::vector<std::string>& paths) { got = paths; });
+    std::atomic<int> result{-1};
+    std::thread sender([&] {
+        result = static_cast<int>(SingleInstance::HandOffBeforeGui(dir, handoff::Build({"/m/\xFF.mp3"}), 3, 10));
+    });
+    for (QDeadlineTimer t(10000); (result < 0 || got.empty()) && !t.hasExpired();) SpinFor(10);
+    sender.join();
+    EXPECT_EQ(result, static_cast<int>(SingleInstance::EarlyHandOff::Delivered));
+    EXPECT_EQ(got, std::vector<std::string>{"/m/\xFF.mp3"});
+    fs::remove_all(base);
 }
