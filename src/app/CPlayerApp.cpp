@@ -95,12 +95,17 @@ void CPlayerApp::Modal(F&& run) {
 bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths,
                                    const std::vector<std::string>& commands) {
     QByteArray text = SingleInstance::BuildHandOffText(paths, handoff::CurrentFolder(), commands);
-    if (!SingleInstance::Deliver(SingleInstance::DefaultFolderPath(), text)) {
+    switch (SingleInstance::Deliver(SingleInstance::DefaultFolderPath(), text)) {
+    case handoff::SendStatus::Delivered: exitCode_ = 0; return false;
+    case handoff::SendStatus::NoAnswer:
+        messages().Show(tr("起動中のredoz3uduruvが応答しません").toStdString(), kTitleProgram, MsgIcon::Warning);
+        break;
+    case handoff::SendStatus::Unreachable:
+    case handoff::SendStatus::NoInstance:
         messages().Show(tr("ウインドウが見つかりませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
-        exitCode_ = 1;
-        return false;
+        break;
     }
-    exitCode_ = 0;
+    exitCode_ = 1;
     return false;
 }
 

@@ -5,8 +5,10 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,6 +22,17 @@ namespace {
 
 using handoff::kLockName;
 using handoff::kSocketName;
+
+constexpr qint64 kReadAheadBytes = 64 * 1024;
+
+// A sender that closed its end before its message was taken has stopped waiting and told
+// its user that the player did not answer: acting on the message now would contradict it.
+// (A sender that only shut down its writing side still waits: that is not "gone".)
+bool SenderHasGone(QLocalSocket* socket) {
+    if (socket->state() != QLocalSocket::ConnectedState) return true;
+    struct pollfd p {static_cast<int>(socket->socketDescriptor()), 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+}
 
 }  // namespace
 
@@ -85,46 +98,74 @@ bool SingleInstance::Listen() {
 
 void SingleInstance::OnNewConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (!handoff::PeerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
+        if (!handoff::PeerIsSameUser(static_cast<int>(socket->socketDescriptor())) ||
+            openConnections() >= limits_.maxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        auto buffer = std::make_shared<std::string>();
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto onData = [this, socket, buffer]() {
-            const QByteArray chunk = socket->readAll();
-            buffer->append(chunk.constData(), static_cast<size_t>(chunk.size()));
-            handoff::Message message;
-            size_t used = 0;
-            switch (handoff::Parse(*buffer, message, used)) {
-            case handoff::ParseStatus::Incomplete: return;
-            case handoff::ParseStatus::Bad:
-                buffer->clear();
-                socket->abort();
-                return;
-            case handoff::ParseStatus::Complete: break;
-            }
-            buffer->clear();
-            // Answer at once: the sender may end now. The paths and commands are handled from
-            // the event loop, where a message box can run without this socket underneath it.
-            socket->write("\n", 1);
-            socket->flush();
-            socket->disconnectFromServer();
-            QMetaObject::invokeMethod(
-                this,
-                [this, message = std::move(message)] {
-                    emit handOffReceived(message.paths, message.commands);
-                },
-                Qt::QueuedConnection);
-        };
-        connect(socket, &QLocalSocket::readyRead, socket, onData);
-        if (socket->bytesAvailable() > 0) onData();
+        pending_.emplace(socket, std::string());
+        // Qt reads ahead only this much; the rest waits in the socket until it is taken.
+        socket->setReadBufferSize(kReadAheadBytes);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            Forget(socket);
+            socket->deleteLater();
+        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnData(socket); });
+        // A connection that is idle, or too slow, gives its place to the next sender.
+        QTimer::singleShot(limits_.connectionMs, socket, [this, socket] { Drop(socket); });
+        if (socket->bytesAvailable() > 0) OnData(socket);
     }
 }
 
-bool SingleInstance::Deliver(const std::string& folder, const QByteArray& text, int tries,
-                             int intervalMs) {
+void SingleInstance::OnData(QLocalSocket* socket) {
+    auto it = pending_.find(socket);
+    if (it == pending_.end()) return;  // taken or dropped already
+    const QByteArray chunk = socket->readAll();
+    if (bufferedBytes_ + static_cast<size_t>(chunk.size()) > limits_.maxBufferedBytes) {
+        Drop(socket);
+        return;
+    }
+    it->second.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+    bufferedBytes_ += static_cast<size_t>(chunk.size());
+    handoff::Message message;
+    size_t used = 0;
+    switch (handoff::Parse(it->second, message, used)) {
+    case handoff::ParseStatus::Incomplete: return;
+    case handoff::ParseStatus::Bad: Drop(socket); return;
+    case handoff::ParseStatus::Complete: break;
+    }
+    Forget(socket);
+    if (SenderHasGone(socket)) {
+        socket->abort();
+        return;
+    }
+    // Answer at once: the sender may end now. The paths and commands are handled from
+    // the event loop, where a message box can run without this socket underneath it.
+    socket->write("\n", 1);
+    socket->flush();
+    socket->disconnectFromServer();
+    QMetaObject::invokeMethod(
+        this,
+        [this, message = std::move(message)] { emit handOffReceived(message.paths, message.commands); },
+        Qt::QueuedConnection);
+}
+
+void SingleInstance::Drop(QLocalSocket* socket) {
+    if (pending_.find(socket) == pending_.end()) return;
+    Forget(socket);
+    socket->abort();  // the sender sees the connection closed without an answer
+}
+
+void SingleInstance::Forget(QLocalSocket* socket) {
+    auto it = pending_.find(socket);
+    if (it == pending_.end()) return;
+    bufferedBytes_ -= it->second.size();
+    pending_.erase(it);
+}
+
+handoff::SendStatus SingleInstance::Deliver(const std::string& folder, const QByteArray& text,
+                                            int tries, int intervalMs) {
     return handoff::SendWithRetries(folder, text.toStdString(), tries, intervalMs);
 }
 
