@@ -18,6 +18,7 @@
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
 #include "app/MprisService.h"
+#include "app/OpenUriNotice.h"
 #include "app/QuitWatchdog.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
@@ -73,7 +74,8 @@ CPlayerApp::CPlayerApp(MessageSink* messages) : messages_(messages) {
         messages_ = ownMessages_.get();
     }
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    songs_ = std::make_unique<SongList>(*messages_);
+    openNotice_ = std::make_unique<OpenUriNotice>(*messages_, [this]() -> QWidget* { return frame_.get(); });
+    songs_ = std::make_unique<SongList>(*openNotice_);
     controller_ = std::make_unique<PlaybackController>(*songs_, currentInfo, *messages_);
 }
 
@@ -244,16 +246,27 @@ void CPlayerApp::StartDesktopServices() {
     actions.raise = [this] {
         if (frame_) frame_->TrayLeftClick(true);
     };
-    actions.open = [this](const std::vector<std::string>& paths) {
-        // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
-        if (modalDialog == 1 || !context_->playerView) return;
-        context_->playerView->loads().DropOnPlayer(paths);
-    };
+    actions.open = [this](const std::vector<std::string>& paths) { OpenFromDesktop(paths); };
+    actions.refused = [this](const std::string& uri) { openNotice_->Add({uri}); };
     actions.seek = [this](int32_t seconds) { controller_->SeekTo(seconds); };
     mpris_ = std::make_unique<MprisService>(*controller_, std::move(actions), LoadGenreFile(dataFolder.string()));
     // Without a session bus (or with the name taken) the player simply stays off the bus.
     if (!mpris_->Register()) mpris_.reset();
     notifier_ = std::make_unique<DesktopNotifier>(*controller_, settings);
+}
+
+void CPlayerApp::OpenFromDesktop(const std::vector<std::string>& paths) {
+    // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
+    if (modalDialog == 1 || !context_ || !context_->playerView) return;
+    desktopOpens_.push_back(paths);
+    if (openingFromDesktop_) return;  // the loop below, further up the stack, takes it
+    openingFromDesktop_ = true;
+    while (!desktopOpens_.empty() && !quitRequested_) {
+        const std::vector<std::string> next = std::move(desktopOpens_.front());
+        desktopOpens_.erase(desktopOpens_.begin());
+        openNotice_->Collect(next, [&] { context_->playerView->loads().DropOnPlayer(next); });
+    }
+    openingFromDesktop_ = false;
 }
 
 void CPlayerApp::RequestQuit() {

@@ -201,7 +201,12 @@ void MprisService::RequestSetPosition(const QDBusObjectPath& trackId, qlonglong 
 
 void MprisService::RequestOpenUri(const QString& uri) {
     const std::optional<std::string> path = LocalPathOfUri(uri);
-    if (!path) return;
+    if (!path) {
+        Later([this, u = uri.toStdString()] {
+            if (actions_.refused) actions_.refused(u);
+        });
+        return;
+    }
     Later([this, p = *path] {
         if (actions_.open) actions_.open({p});
     });
