@@ -10,8 +10,10 @@
 #   scripts/quit-campaign.sh [BUILD] [RUNS] [DELAY] [ENGINES]
 #     defaults: build, 300, 0.6, "0" (the setting's engine numbers, used in turn: "0 1 2")
 #
-# Prints one line per 50 runs and a summary; logs of failed runs go to $QUIT_LOGS
-# (default /tmp/redoz-quit-campaign). Exit status 0 only when every run ended with 0 in time.
+# With QUIT_BUS=1 the runs share a private session bus (the media-player service and the
+# song notifications are then on). Prints one line per 50 runs and a summary; logs of
+# failed runs go to $QUIT_LOGS (default /tmp/redoz-quit-campaign). Exit status 0 only when
+# every run ended with 0 in time.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
@@ -25,9 +27,10 @@ command -v Xvfb >/dev/null || { echo "Xvfb missing" >&2; exit 2; }
 LOGS=${QUIT_LOGS:-/tmp/redoz-quit-campaign}
 mkdir -p "$LOGS"
 WORK=$(mktemp -d /tmp/redoz-quit.XXXXXX)
-XVFB_PID=""
+XVFB_PID="" BUS_PID=""
 cleanup() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "$BUS_PID" ] && kill "$BUS_PID" 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -44,6 +47,11 @@ chmod 700 "$WORK/runtime"
 export REDOZ3UDURUV_HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
 export REDOZ3UDURUV_AUDIO=null QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+if [ "${QUIT_BUS:-0}" = 1 ]; then
+  BUS_INFO=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) || exit 2
+  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$BUS_INFO")
+  BUS_PID=$(sed -n 2p <<<"$BUS_INFO")
+fi
 SONG=$(ls "$ROOT"/resources/demo/*.mp3 | head -n1)
 
 hangs=0 failures=0 noready=0 done_runs=0
@@ -85,6 +93,7 @@ for i in $(seq "$RUNS"); do
   done_runs=$i
   [ $((i % 50)) = 0 ] && echo "$i runs: $hangs hangs, $failures bad exits, $noready without a ready line"
 done
-echo "quit campaign: $done_runs runs (SIGTERM $DELAY s after the song began; engines ${ENGINES[*]}):" \
+echo "quit campaign: $done_runs runs (SIGTERM $DELAY s after the song began; engines ${ENGINES[*]};" \
+  "session bus: ${QUIT_BUS:-0}):" \
   "$hangs hangs, $failures bad exits, $noready without a ready line"
 [ "$hangs" = 0 ] && [ "$failures" = 0 ]
