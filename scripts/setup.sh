@@ -22,6 +22,8 @@ PACKAGES=(
   # tests
   googletest libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick xdg-utils
   desktop-file-utils
+  # the quit watchdog of developer builds prints the threads' stacks through gdb
+  gdb
   # desktop integration tests: private session bus, MPRIS client, mock portal
   dbus dbus-daemon playerctl python3-dbus python3-dbusmock python3-gi libglib2.0-bin
   # test oracles and fixture generation

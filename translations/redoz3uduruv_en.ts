@@ -22,6 +22,10 @@ Change the playback method?
         <translation>The running player&apos;s window was not found</translation>
     </message>
     <message>
+        <source>起動中のredoz3uduruvが応答しません</source>
+        <translation>The running redoz3uduruv does not answer</translation>
+    </message>
+    <message>
         <source>データフォルダを作成できませんでした</source>
         <translation>The data folder could not be created</translation>
     </message>

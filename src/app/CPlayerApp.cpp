@@ -20,6 +20,8 @@
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
 #include "app/MprisService.h"
+#include "app/OpenUriNotice.h"
+#include "app/QuitWatchdog.h"
 #include "app/SignalWatcher.h"
 #include "app/SingleInstance.h"
 #include "dialogs/CSetDlg.h"
@@ -87,7 +89,8 @@ CPlayerApp::CPlayerApp(MessageSink* messages) : messages_(messages) {
         messages_ = ownMessages_.get();
     }
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    songs_ = std::make_unique<SongList>(*messages_);
+    openNotice_ = std::make_unique<OpenUriNotice>(*messages_, [this]() -> QWidget* { return frame_.get(); });
+    songs_ = std::make_unique<SongList>(*openNotice_);
     controller_ = std::make_unique<PlaybackController>(*songs_, currentInfo, *messages_);
 }
 
@@ -119,12 +122,17 @@ void CPlayerApp::Modal(F&& run) {
 bool CPlayerApp::RunSecondInstance(const std::vector<std::string>& paths,
                                    const std::vector<std::string>& commands) {
     QByteArray text = SingleInstance::BuildHandOffText(paths, handoff::CurrentFolder(), commands);
-    if (!SingleInstance::Deliver(SingleInstance::DefaultFolder(), text)) {
+    switch (SingleInstance::Deliver(SingleInstance::DefaultFolderPath(), text)) {
+    case handoff::SendStatus::Delivered: exitCode_ = 0; return false;
+    case handoff::SendStatus::NoAnswer:
+        messages().Show(tr("起動中のredoz3uduruvが応答しません").toStdString(), kTitleProgram, MsgIcon::Warning);
+        break;
+    case handoff::SendStatus::Unreachable:
+    case handoff::SendStatus::NoInstance:
         messages().Show(tr("ウインドウが見つかりませんでした").toStdString(), kTitleProgram, MsgIcon::Warning);
-        exitCode_ = 1;
-        return false;
+        break;
     }
-    exitCode_ = 0;
+    exitCode_ = 1;
     return false;
 }
 
@@ -132,7 +140,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
                               const std::vector<std::string>& commands) {
     // 1-2: one running instance. The hand-off server listens from the start, so paths
     // that arrive while the start-up is still loading are queued (pendingPaths).
-    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultFolder());
+    instance_ = std::make_unique<SingleInstance>(SingleInstance::DefaultFolderPath());
     if (!instance_->TryBecomePrimary()) return RunSecondInstance(paths, commands);
     connect(instance_.get(), &SingleInstance::handOffReceived, this,
             [this](const std::vector<std::string>& handed, const std::vector<std::string>& commands) {
@@ -265,16 +273,27 @@ void CPlayerApp::StartDesktopServices() {
     actions.raise = [this] {
         if (frame_) frame_->TrayLeftClick(true);
     };
-    actions.open = [this](const std::vector<std::string>& paths) {
-        // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
-        if (modalDialog == 1 || !context_->playerView) return;
-        context_->playerView->loads().DropOnPlayer(paths);
-    };
+    actions.open = [this](const std::vector<std::string>& paths) { OpenFromDesktop(paths); };
+    actions.refused = [this](const std::string& uri) { openNotice_->Add({uri}); };
     actions.seek = [this](int32_t seconds) { controller_->SeekTo(seconds); };
     mpris_ = std::make_unique<MprisService>(*controller_, std::move(actions), LoadGenreFile(dataFolder.string()));
     // Without a session bus (or with the name taken) the player simply stays off the bus.
     if (!mpris_->Register()) mpris_.reset();
     notifier_ = std::make_unique<DesktopNotifier>(*controller_, settings);
+}
+
+void CPlayerApp::OpenFromDesktop(const std::vector<std::string>& paths) {
+    // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
+    if (modalDialog == 1 || !context_ || !context_->playerView) return;
+    desktopOpens_.push_back(paths);
+    if (openingFromDesktop_) return;  // the loop below, further up the stack, takes it
+    openingFromDesktop_ = true;
+    while (!desktopOpens_.empty() && !quitRequested_) {
+        const std::vector<std::string> next = std::move(desktopOpens_.front());
+        desktopOpens_.erase(desktopOpens_.begin());
+        openNotice_->Collect(next, [&] { context_->playerView->loads().DropOnPlayer(next); });
+    }
+    openingFromDesktop_ = false;
 }
 
 void CPlayerApp::RequestQuit() {
@@ -397,6 +416,7 @@ void CPlayerApp::LoadHandedPaths(const std::vector<std::string>& paths) {
 }
 
 void CPlayerApp::CloseHandling() {
+    quitwatchdog::Arm();
     if (playbackReady == 1) controller_->StopAndClose();
     if (settings.hotkey.set == 1 && frame_) frame_->UnregisterGlobalHotkeys();
     // A start that failed before any list was loaded must not replace the last list.
@@ -413,23 +433,27 @@ void CPlayerApp::CloseHandling() {
 
 void CPlayerApp::SaveWindowState() {
     if (!frame_) return;
-    auto write = [this](const char* key, int64_t value) {
-        StoreSetting(settings, iniPath, "main", key, value);
+    // One write for all the keys: a process killed meanwhile leaves the old state or the
+    // new one, never the new main window beside the old list window.
+    std::vector<SettingChange> changes;
+    auto add = [&changes](const char* key, int64_t value) {
+        changes.push_back({"main", key, StoredNumber("main", key, value)});
     };
-    write("mainwindowshow", settings.mainwindowshow);
-    write("listwindowshow", settings.listwindowshow);
-    write("mainwindowx", frame_->frameGeometry().x());
-    write("mainwindowy", frame_->frameGeometry().y());
+    add("mainwindowshow", settings.mainwindowshow);
+    add("listwindowshow", settings.listwindowshow);
+    add("mainwindowx", frame_->frameGeometry().x());
+    add("mainwindowy", frame_->frameGeometry().y());
     if (ListwindowFrm* list = listFrame()) {
-        write("listwindowx", list->frameGeometry().x());
-        write("listwindowy", list->frameGeometry().y());
+        add("listwindowx", list->frameGeometry().x());
+        add("listwindowy", list->frameGeometry().y());
     }
     // The controller holds the saved play modes only once the start-up has given them to it;
     // a start that failed earlier (e.g. the engine) keeps the stored ones.
     if (settings.startload != 0 && started == 1) {
-        write("repeat", controller_->repeatMode);
-        write("shuffle", controller_->shuffleOn);
+        add("repeat", controller_->repeatMode);
+        add("shuffle", controller_->shuffleOn);
     }
+    StoreSettings(settings, iniPath, changes);
 }
 
 // --- PlayerHost -----------------------------------------------------------------------------

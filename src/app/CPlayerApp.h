@@ -26,6 +26,7 @@ class CMainFrame;
 class ListwindowFrm;
 class MessageBoxSink;
 class MprisService;
+class OpenUriNotice;
 class DesktopNotifier;
 class PlaybackController;
 class SignalWatcher;
@@ -71,6 +72,11 @@ public:
     // The command id a hand-off command name stands for (0: unknown). "play-pause" pauses
     // or resumes a song that is playing or paused, and plays otherwise.
     static int CommandIdFor(const std::string& name, bool playingOrPaused);
+    // Paths the desktop asked to open (the media-player interface's OpenUri), loaded as a
+    // drop on the player; one request at a time (one that arrives inside another's box
+    // waits for it). What cannot be loaded is listed in one notice that does not block.
+    void OpenFromDesktop(const std::vector<std::string>& paths);
+    OpenUriNotice& openNotice() { return *openNotice_; }
     // The paths of a hand-off that arrived after start-up.
     void LoadHandedPaths(const std::vector<std::string>& paths);
     // For benchmarks and tests (REDOZ3UDURUV_READY_FD): a descriptor that receives "list N\n"
@@ -154,6 +160,9 @@ private:
     void NoteMissingTray();
     std::unique_ptr<MessageBoxSink> ownMessages_;
     MessageSink* messages_ = nullptr;
+    std::unique_ptr<OpenUriNotice> openNotice_;  // the song list's sink
+    std::vector<std::vector<std::string>> desktopOpens_;
+    bool openingFromDesktop_ = false;
     std::unique_ptr<SongList> songs_;
     std::unique_ptr<PlaybackController> controller_;
     std::unique_ptr<PlayerContext> context_;

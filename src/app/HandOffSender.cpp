@@ -9,7 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,10 +19,9 @@ namespace handoff {
 
 namespace {
 
-constexpr int kAnswerWaitMs = 120000;
-constexpr int kWriteWaitMs = 30000;
-
+// 0 would mean no limit at all.
 void SetSendTimeout(int fd, int ms) {
+    ms = std::max(ms, 1);
     struct timeval tv {};
     tv.tv_sec = ms / 1000;
     tv.tv_usec = (ms % 1000) * 1000;
@@ -33,40 +34,69 @@ void SleepMs(int ms) {
     }
 }
 
-enum class SendResult { Sent, NotConnected };
+int64_t NowMs() {
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+enum class SendResult {
+    Answered,  // the listener took the message
+    Refused,   // no connection, or the listener closed it without taking the message
+    NoAnswer,  // connected, but the message was not taken within the wait
+};
 
 // One attempt: connect to `socketPath` (waiting at most `connectMs` when the listener's
-// queue is full), write `message` whole and wait for the one-byte answer. A listener
-// that never answers still counts as reached once the message is written: the caller
-// must not hand the same paths to a second listener.
-SendResult SendOnce(const std::string& socketPath, const std::string& message, int connectMs) {
+// queue is full), write `message` whole and wait for the one-byte answer, all of it within
+// `answerWaitMs` of the connection. The listener answers only once it has the whole
+// message and closes without an answer only when it will not act on it, so a refused
+// message may be sent again.
+SendResult SendOnce(const std::string& socketPath, const std::string& message, int connectMs,
+                    int answerWaitMs) {
     struct sockaddr_un addr {};
-    if (socketPath.size() >= sizeof addr.sun_path) return SendResult::NotConnected;
+    if (socketPath.size() >= sizeof addr.sun_path) return SendResult::Refused;
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return SendResult::NotConnected;
+    if (fd < 0) return SendResult::Refused;
     SetSendTimeout(fd, connectMs);  // a Unix socket's connect waits at most the send timeout
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
         !PeerIsSameUser(fd)) {
         ::close(fd);
-        return SendResult::NotConnected;
+        return SendResult::Refused;
     }
-    SetSendTimeout(fd, kWriteWaitMs);
+    const int64_t deadline = NowMs() + answerWaitMs;
+    auto remainingMs = [deadline] { return static_cast<int>(std::max<int64_t>(deadline - NowMs(), 0)); };
+    SendResult result = SendResult::NoAnswer;
     size_t done = 0;
     while (done < message.size()) {
+        const int left = remainingMs();
+        if (left == 0) break;
+        SetSendTimeout(fd, left);
         const ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // the listener went away or stalled: the message is lost
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // stalled until the deadline
+        if (n <= 0) {
+            result = SendResult::Refused;  // closed before it had the whole message
+            break;
+        }
         done += static_cast<size_t>(n);
     }
     if (done == message.size()) {
         struct pollfd p {fd, POLLIN, 0};
-        while (::poll(&p, 1, kAnswerWaitMs) < 0 && errno == EINTR) {
+        int ready = 0;
+        while ((ready = ::poll(&p, 1, remainingMs())) < 0 && errno == EINTR) {
+        }
+        if (ready > 0) {
+            char answer = 0;
+            ssize_t n = 0;
+            while ((n = ::recv(fd, &answer, 1, 0)) < 0 && errno == EINTR) {
+            }
+            result = n == 1 ? SendResult::Answered : SendResult::Refused;
         }
     }
     ::close(fd);
-    return SendResult::Sent;
+    return result;
 }
 
 // True when another process holds the instance lock in `folder`. Taking and dropping a
@@ -106,29 +136,36 @@ std::string DefaultFolderPath() {
 }
 
 SendStatus SendToRunningInstance(const std::string& folder, const std::string& message,
-                                 int tries, int intervalMs) {
+                                 int tries, int intervalMs, int answerWaitMs) {
     if (!FolderIsReady(folder)) return SendStatus::NoInstance;
     const std::string socketPath = folder + "/" + kSocketName;
     for (int i = 0; i < tries; ++i) {
-        if (SendOnce(socketPath, message, intervalMs) == SendResult::Sent)
-            return SendStatus::Delivered;
+        switch (SendOnce(socketPath, message, intervalMs, answerWaitMs)) {
+        case SendResult::Answered: return SendStatus::Delivered;
+        case SendResult::NoAnswer: return SendStatus::NoAnswer;
+        case SendResult::Refused: break;
+        }
         // No listener: a stale socket of a crashed run, or an instance between taking the
-        // lock and listening. Only the lock tells them apart.
+        // lock and listening (or at its connection limit). Only the lock tells them apart.
         if (!LockIsHeld(folder)) return SendStatus::NoInstance;
         SleepMs(intervalMs);
     }
     return SendStatus::Unreachable;
 }
 
-bool SendWithRetries(const std::string& folder, const std::string& message, int tries,
-                     int intervalMs) {
+SendStatus SendWithRetries(const std::string& folder, const std::string& message, int tries,
+                           int intervalMs, int answerWaitMs) {
     const std::string socketPath = folder + "/" + kSocketName;
     for (int i = 0; i < tries; ++i) {
-        if (SendOnce(socketPath, message, intervalMs) == SendResult::Sent) return true;
+        switch (SendOnce(socketPath, message, intervalMs, answerWaitMs)) {
+        case SendResult::Answered: return SendStatus::Delivered;
+        case SendResult::NoAnswer: return SendStatus::NoAnswer;
+        case SendResult::Refused: break;
+        }
         // A refused connection returns at once: wait out the rest of the interval.
         SleepMs(intervalMs);
     }
-    return false;
+    return SendStatus::Unreachable;
 }
 
 }  // namespace handoff

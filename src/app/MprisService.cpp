@@ -3,8 +3,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QFileInfo>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -20,8 +21,10 @@ constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 
 bool SessionBusConfigured() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+    // The folder's bytes as they are: the name need not be UTF-8.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &st) == 0;
 }
 
 MprisService::MprisService(PlaybackController& controller, MprisActions actions, GenreList genres,
@@ -198,7 +201,12 @@ void MprisService::RequestSetPosition(const QDBusObjectPath& trackId, qlonglong 
 
 void MprisService::RequestOpenUri(const QString& uri) {
     const std::optional<std::string> path = LocalPathOfUri(uri);
-    if (!path) return;
+    if (!path) {
+        Later([this, u = uri.toStdString()] {
+            if (actions_.refused) actions_.refused(u);
+        });
+        return;
+    }
     Later([this, p = *path] {
         if (actions_.open) actions_.open({p});
     });

@@ -36,6 +36,8 @@ struct MprisActions {
     std::function<void(int commandId)> route;  // the main frame's command routing
     std::function<void()> raise;                // show the player as the tray's restore does
     std::function<void(const std::vector<std::string>& paths)> open;  // as a drop on the player
+    // An OpenUri the player cannot take (not a local MP3 or M3U file), with its URI.
+    std::function<void(const std::string& uri)> refused;
     std::function<void(int32_t seconds)> seek;  // the seek path of the seek bar and dialog
 };
 

@@ -1,5 +1,7 @@
 #include "app/SignalWatcher.h"
 
+#include "app/QuitWatchdog.h"
+
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@ int g_pipe[2] = {-1, -1};
 
 void OnSignal(int) {
     int saved = errno;
+    quitwatchdog::Arm();
     char c = 1;
     [[maybe_unused]] ssize_t n = write(g_pipe[1], &c, 1);
     errno = saved;

@@ -7,19 +7,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/CPlayerApp.h"
 #include "app/HandOffMessage.h"
 #include "app/MessageBoxSink.h"
+#include "app/QuitWatchdog.h"
 #include "app/SingleInstance.h"
 #include "app/Translations.h"
 
 namespace {
 
 constexpr const char* kNoWindow = QT_TRANSLATE_NOOP("CPlayerApp", "ウインドウが見つかりませんでした");
+constexpr const char* kNoAnswer = QT_TRANSLATE_NOOP("CPlayerApp", "起動中のredoz3uduruvが応答しません");
 
 // Qt takes its own options (-platform, -style, …) out of argv only inside QApplication;
 // a command line that may hold one goes the GUI way, which hands over what remains.
@@ -55,12 +59,17 @@ int main(int argc, char** argv) {
     // A second start hands its paths and commands to the running instance and ends before
     // any GUI object exists: no display connection, no plugins, no fonts.
     const int readyFd = TakeReadyFd();
-    // The launcher has already waited for an instance that holds the lock but does not
-    // answer: one more try (it may have come up meanwhile), then the box.
-    const bool launcherTried = std::getenv("REDOZ3UDURUV_HANDOFF_TRIED") != nullptr;
-    unsetenv("REDOZ3UDURUV_HANDOFF_TRIED");
-    bool unreachable = false;
-    if (!MayHoldQtOptions(early.paths)) {
+    // The launcher has already tried: after a held lock that never answered, one more try
+    // (an instance may have come up meanwhile), then the box; after an instance that took
+    // the connection but not the message, the box at once.
+    const char* launcherResult = std::getenv(handoff::kTriedVariable);
+    const bool launcherTried = launcherResult != nullptr;
+    enum class Failure { None, Unreachable, NoAnswer };
+    Failure failure = launcherTried && std::string_view(launcherResult) == handoff::kTriedNoAnswer
+                          ? Failure::NoAnswer
+                          : Failure::None;
+    unsetenv(handoff::kTriedVariable);
+    if (failure == Failure::None && !MayHoldQtOptions(early.paths)) {
         const std::string cwd = handoff::CurrentFolder();
         handoff::Message message{{}, early.commands};
         message.paths.reserve(early.paths.size());
@@ -68,7 +77,12 @@ int main(int argc, char** argv) {
         switch (SingleInstance::HandOffBeforeGui(SingleInstance::DefaultFolderPath(),
                                                  handoff::Build(message), launcherTried ? 1 : 200)) {
         case SingleInstance::EarlyHandOff::Delivered: return 0;
-        case SingleInstance::EarlyHandOff::Unreachable: unreachable = true; break;
+        case SingleInstance::EarlyHandOff::NoAnswer:
+            // Said before any display is needed; the box follows where there is one.
+            std::fprintf(stderr, "%s\n", handoff::kNoAnswerLine);
+            failure = Failure::NoAnswer;
+            break;
+        case SingleInstance::EarlyHandOff::Unreachable: failure = Failure::Unreachable; break;
         case SingleInstance::EarlyHandOff::NoInstance: break;
         }
     }
@@ -79,10 +93,12 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     // The language (setting "language", else the desktop locale) before any text is shown.
     SetUpLanguage(qapp);
-    if (unreachable) {
+    if (failure != Failure::None) {
         // An instance holds the lock but never took the paths: say so, as the GUI way does.
+        const char* text = failure == Failure::NoAnswer ? kNoAnswer : kNoWindow;
         MessageBoxSink([]() -> QWidget* { return nullptr; })
-            .Show(QCoreApplication::translate("CPlayerApp", kNoWindow).toStdString(), kTitleProgram, MsgIcon::Warning, MsgButtons::Ok);
+            .Show(QCoreApplication::translate("CPlayerApp", text).toStdString(), kTitleProgram,
+                  MsgIcon::Warning, MsgButtons::Ok);
         return 1;
     }
     // The built-in skin images live in the ui library's resources; a static library's
@@ -97,6 +113,8 @@ int main(int argc, char** argv) {
     const handoff::Message given =
         handoff::SplitCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
 
+    // Developer builds: stacks of every thread when quitting hangs.
+    quitwatchdog::Start();
     int status = 0;
     {
         CPlayerApp app;

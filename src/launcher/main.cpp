@@ -64,7 +64,13 @@ int main(int argc, char** argv) {
         if (status == handoff::SendStatus::Delivered) return 0;
         // The GUI program repeats the check itself (an instance may have come up meanwhile);
         // after a held lock that never answered it must not wait out the retries again.
-        if (status == handoff::SendStatus::Unreachable) ::setenv("REDOZ3UDURUV_HANDOFF_TRIED", "1", 1);
+        if (status == handoff::SendStatus::Unreachable) ::setenv(handoff::kTriedVariable, "1", 1);
+        // An instance that took the connection but not the message: say so here, and let
+        // the GUI program show the box (it exits 1 without trying again).
+        if (status == handoff::SendStatus::NoAnswer) {
+            std::fprintf(stderr, "%s\n", handoff::kNoAnswerLine);
+            ::setenv(handoff::kTriedVariable, handoff::kTriedNoAnswer, 1);
+        }
     }
 
     const std::string gui = FindGui();

@@ -149,21 +149,38 @@ Settings LoadSettings(const std::filesystem::path& iniPath) {
 
 bool StoreSetting(Settings& settings, const std::filesystem::path& iniPath,
                   std::string_view section, std::string_view key, std::string_view value) {
-    const KeyInfo* k = FindKey(section, key);
-    if (!k || !IniFile::IsSafeValue(value)) return false;
-    IniFile single;
-    single.Set(k->section, k->key, value);
-    ReadKey(*k, single, settings);
-    return IniFile::WriteValue(iniPath, k->section, k->key, value);
+    return StoreSettings(settings, iniPath, {{std::string(section), std::string(key), std::string(value)}});
 }
 
 bool StoreSetting(Settings& settings, const std::filesystem::path& iniPath,
                   std::string_view section, std::string_view key, int64_t value) {
+    if (!FindKey(section, key)) return false;
+    return StoreSetting(settings, iniPath, section, key, StoredNumber(section, key, value));
+}
+
+std::string StoredNumber(std::string_view section, std::string_view key, int64_t value) {
     const KeyInfo* k = FindKey(section, key);
-    if (!k) return false;
-    // Hotkey values are stored as unsigned ("%lu"), every other number as signed ("%d").
-    std::string text = k->kind == Kind::Hotkey
-                           ? std::to_string(static_cast<uint32_t>(value))
-                           : std::to_string(static_cast<int32_t>(value));
-    return StoreSetting(settings, iniPath, section, key, text);
+    if (!k) return {};
+    return k->kind == Kind::Hotkey ? std::to_string(static_cast<uint32_t>(value))
+                                   : std::to_string(static_cast<int32_t>(value));
+}
+
+bool StoreSettings(Settings& settings, const std::filesystem::path& iniPath,
+                   const std::vector<SettingChange>& changes) {
+    std::vector<const KeyInfo*> keys;
+    for (const SettingChange& c : changes) {
+        const KeyInfo* k = FindKey(c.section, c.key);
+        if (!k || !IniFile::IsSafeValue(c.value)) return false;
+        keys.push_back(k);
+    }
+    IniFile ini = IniFile::Load(iniPath);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const KeyInfo& k = *keys[i];
+        // The member reads the value back by the rules of LoadSettings.
+        IniFile single;
+        single.Set(k.section, k.key, changes[i].value);
+        ReadKey(k, single, settings);
+        ini.Set(k.section, k.key, changes[i].value);
+    }
+    return ini.Save(iniPath);
 }

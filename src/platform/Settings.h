@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IniFile;
 
@@ -94,6 +95,23 @@ bool StoreSetting(Settings& settings, const std::filesystem::path& iniPath,
                   std::string_view section, std::string_view key, std::string_view value);
 bool StoreSetting(Settings& settings, const std::filesystem::path& iniPath,
                   std::string_view section, std::string_view key, int64_t value);
+
+// One key's new value for StoreSettings, as text in the key's stored form.
+struct SettingChange {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+// The stored form of a number for a key: "%lu" for a hotkey value, "%d" for any other.
+std::string StoredNumber(std::string_view section, std::string_view key, int64_t value);
+
+// Writes several keys in one whole-file write and updates their members: a process killed
+// meanwhile leaves the file with all of the old values or all of the new ones, and every
+// other key and line as it was. Returns false, changing nothing, when a key is unknown or
+// a value holds a line break; false after updating the members when the file cannot be
+// written.
+bool StoreSettings(Settings& settings, const std::filesystem::path& iniPath,
+                   const std::vector<SettingChange>& changes);
 
 // The conversion rules, exposed for the dialogs that parse the same forms.
 uint32_t ParseHotkeyValue(std::string_view text);

@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 #include "app/CPlayerApp.h"
 #include "app/Messages.h"
+#include "app/OpenUriNotice.h"
 #include "app/SingleInstance.h"
 #include "mp3/SafeFile.h"
 
@@ -199,6 +200,29 @@ TEST_F(PlayerAppTest, CloseWithoutStartListKeepsStoredPlayModes) {
     EXPECT_NE(ini.find("mainwindowshow=1\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("listwindowy=120\n"), std::string::npos) << ini;  // docked on first start
     EXPECT_FALSE(fs::exists(root_ / "home/lastlist.m3u"));
+}
+
+namespace {
+int g_renames = 0;
+void CountRenames(const char* operation) { g_renames += std::string_view(operation) == "rename"; }
+}  // namespace
+
+// The state saved at exit reaches the file in one whole-file write (one rename over the
+// old file), so that no kill leaves half of it; the other lines stay as they were.
+TEST_F(PlayerAppTest, ExitSavesWindowStateAndPlayModesInOneWrite) {
+    WriteIni("; mine\n[main]\nstartload=2\nrepeat=0\nskin=青\n[hotkey]\nplay=65\n");
+    CPlayerApp& app = Start();
+    app.frame()->move(30, 40);
+    app.controller().CycleRepeat();
+    g_renames = 0;
+    safefile::SetMutationHook(CountRenames);
+    app.frame()->close();
+    safefile::SetMutationHook(nullptr);
+    EXPECT_EQ(g_renames, 1);
+    const std::string ini = IniText();
+    EXPECT_EQ(ini.rfind("; mine\n[main]\nstartload=2\nrepeat=1\nskin=青\nmainwindowshow=1\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find("\nmainwindowx=30\nmainwindowy=40\nlistwindowx="), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\nshuffle=0\n[hotkey]\nplay=65\n"), std::string::npos) << ini;
 }
 
 TEST_F(PlayerAppTest, FailedEngineStartKeepsStoredPlayModes) {
@@ -440,4 +464,69 @@ TEST_F(PlayerAppTest, CommandsOfTheFirstStartRunOnceItIsUp) {
     QCoreApplication::processEvents();
     EXPECT_EQ(app_->songs().currentIndex, 1);
     EXPECT_EQ(app_->controller().playState, PlaybackController::kPlaying);
+}
+
+// Files the desktop asks to open (OpenUri) and the player cannot load share one notice that
+// does not block, updated while it is shown; no modal box per request.
+TEST_F(PlayerAppTest, DesktopOpenRequestsThatFailShareOneNoticeThatDoesNotBlock) {
+    CPlayerApp& app = Start({Song("a.mp3")});
+    const size_t boxesBefore = messages_.messages.size();
+    auto missing = [this](int i) { return (root_ / ("missing-" + std::to_string(i) + ".mp3")).string(); };
+    for (int i = 0; i < 8; ++i) app.OpenFromDesktop({missing(i)});
+    EXPECT_EQ(messages_.messages.size(), boxesBefore) << "a box of its own for a request";
+    QMessageBox* box = app.openNotice().box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(app.openNotice().names().size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(box->text().contains(QString::fromStdString("missing-" + std::to_string(i) + ".mp3"))) << i;
+
+    app.OpenFromDesktop({missing(8)});
+    EXPECT_EQ(app.openNotice().box(), box) << "updated while shown, not a second notice";
+    EXPECT_EQ(app.openNotice().names().size(), 9u);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("missing-8.mp3")));
+
+    // Once closed, the next failure starts a fresh list.
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app.OpenFromDesktop({missing(9)});
+    ASSERT_NE(app.openNotice().box(), nullptr);
+    EXPECT_EQ(app.openNotice().names(), std::vector<std::string>{missing(9)});
+
+    // A file that loads replaces the list, as a drop on the player does.
+    app.OpenFromDesktop({Song("b.mp3")});
+    EXPECT_EQ(app.songs().songCount(), 1);
+    EXPECT_EQ(messages_.messages.size(), boxesBefore);
+}
+
+// A request that arrives while another one's box runs its loop waits for that box.
+TEST_F(PlayerAppTest, DesktopOpenRequestInsideAnotherOnesBoxWaitsForIt) {
+    // A folder (named like a song, as a URI may name it) with more songs than the list
+    // holds: its load ends with the list-full box.
+    const fs::path folder = root_ / "many.mp3";
+    fs::create_directories(folder);
+    for (int i = 0; i < 1000; ++i) fs::create_hard_link(Song("a.mp3"), folder / (std::to_string(1000 + i) + ".mp3"));
+    class NestingSink : public ShownMessageSink {
+    public:
+        std::function<void()> inside;
+        int depth = 0, deepest = 0, listFull = 0;
+        void Notify(const Notice& notice) override {
+            listFull += notice.id == NoticeId::ListFull;
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (inside) std::exchange(inside, nullptr)();
+            ShownMessageSink::Notify(notice);
+            --depth;
+        }
+    };
+    NestingSink sink;
+    app_ = std::make_unique<CPlayerApp>(&sink);
+    app_->trayAvailable = [] { return false; };
+    ASSERT_TRUE(app_->InitInstance({}));
+    sink.inside = [&] { app_->OpenFromDesktop({folder.string()}); };
+    app_->OpenFromDesktop({folder.string()});
+    EXPECT_EQ(sink.deepest, 1);
+    EXPECT_EQ(sink.listFull, 2) << "each request's load ends with its box";
+    EXPECT_EQ(app_->songs().songCount(), 999);
 }

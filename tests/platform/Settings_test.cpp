@@ -1,3 +1,4 @@
+#include "mp3/SafeFile.h"
 #include "platform/IniFile.h"
 #include "platform/Settings.h"
 
@@ -6,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -102,5 +107,86 @@ TEST(SettingsStore, UpdatesMemberAndOnlyThatKey) {
     EXPECT_EQ(again.skin, "青");
     EXPECT_EQ(again.repeat, 1);
     EXPECT_EQ(again.hotkey.play, 0x80041u);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+int g_killAt = 0;
+int g_mutations = 0;
+void KillAtChosenMutation(const char*) {
+    if (++g_mutations == g_killAt) ::kill(::getpid(), SIGKILL);
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The window state and play modes saved at exit: a kill at any moment of the save leaves
+// every key old or every key new, and the lines the save does not touch as they were.
+TEST(SettingsStore, SeveralKeysAreOneWriteThatAKillNeverSplits) {
+    const fs::path dir = fs::temp_directory_path() / ("redoz-settings-kill-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path ini = dir / kIniFileName;
+    const std::string original =
+        "; written by hand\r\n[main]\r\nmainwindowx=10\r\nskin=青\r\nunknown = kept \r\nmainwindowy=20\r\n"
+        "listwindowx=10\r\nlistwindowy=140\r\n\r\n[other]\r\nrepeat=9\r\n[hotkey]\r\nplay=65\r\n";
+    const std::vector<SettingChange> changes = {
+        {"main", "mainwindowshow", "0"}, {"main", "listwindowshow", "1"},
+        {"main", "mainwindowx", "300"},  {"main", "mainwindowy", "-40"},
+        {"main", "listwindowx", "300"},  {"main", "listwindowy", "80"},
+        {"main", "repeat", "2"},         {"main", "shuffle", "1"},
+    };
+    const std::string expected =
+        "; written by hand\r\n[main]\r\nmainwindowx=300\r\nskin=青\r\nunknown = kept \r\nmainwindowy=-40\r\n"
+        "listwindowx=300\r\nlistwindowy=80\r\nmainwindowshow=0\r\nlistwindowshow=1\r\nrepeat=2\r\n"
+        "shuffle=1\r\n\r\n[other]\r\nrepeat=9\r\n[hotkey]\r\nplay=65\r\n";
+
+    int killsLeavingOld = 0, killsLeavingNew = 0;
+    bool finished = false;
+    for (int killAt = 1; killAt < 100 && !finished; ++killAt) {
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << original;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            g_killAt = killAt;
+            safefile::SetMutationHook(KillAtChosenMutation);
+            Settings s = LoadSettings(ini);
+            _exit(StoreSettings(s, ini, changes) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const std::string now = ReadText(ini);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(now, expected);
+            finished = true;
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        if (now == original) {
+            ++killsLeavingOld;
+        } else {
+            EXPECT_EQ(now, expected) << "killed at change " << killAt;
+            ++killsLeavingNew;
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(killsLeavingOld, 1);
+
+    // The members follow the values, and a refused change (unknown key, line break) writes nothing.
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << original;
+    Settings s = LoadSettings(ini);
+    EXPECT_TRUE(StoreSettings(s, ini, changes));
+    EXPECT_EQ(s.mainwindowy, -40);
+    EXPECT_EQ(s.repeat, 2);
+    EXPECT_EQ(s.mainwindowshow, 0);
+    EXPECT_FALSE(StoreSettings(s, ini, {{"main", "mainwindowx", "1"}, {"main", "nosuchkey", "1"}}));
+    EXPECT_FALSE(StoreSettings(s, ini, {{"main", "mainwindowx", "1"}, {"main", "skin", "a\nrepeat=0"}}));
+    EXPECT_EQ(ReadText(ini), expected);
+    EXPECT_EQ(s.mainwindowx, 300);
     fs::remove_all(dir);
 }

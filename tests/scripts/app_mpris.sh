@@ -3,11 +3,11 @@
 # its status and the Japanese metadata of the demo songs, drive it (next, previous, pause,
 # play, seek, open a file), set loop and shuffle from outside (seen again through the bus
 # and in the ini the player writes at exit), hear PropertiesChanged and Seeked, show the
-# hidden player with Raise and end it with Quit. With a bus address that leads nowhere the
-# player runs and ends as usual.
+# hidden player with Raise and end it with Quit. Files it cannot open share one notice. With
+# a bus address that leads nowhere the player runs and ends as usual.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
-[ -x "$BUILD/src/app/redoz3uduruv" ] || { echo "player not built: skipped"; exit 0; }
+[ -x "$BUILD/src/app/redoz3uduruv" ] || { echo "player not built: skipped"; exit 77; }
 for tool in playerctl gdbus dbus-daemon Xvfb; do
   command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
@@ -93,6 +93,20 @@ ctl open "file://$WORK/songs/03.mp3"
 wait_eq "title after open" "星空のさざなみ、とても長い題名がここで流れていきます" ctl metadata xesam:title
 wait_eq "songs after open (a drop replaces the list)" 0 bash -c \
   "playerctl -p redoz3uduruv metadata mpris:trackid 2>/dev/null | tr -d \"'\" | sed 's|.*/||'"
+
+# Requests the player cannot take (missing files, a URI that names no local song) share one
+# notice that does not block: no box per request, and the player still opens the next song.
+for i in 1 2 3 4 5 6 7 8; do
+  gdbus call --session -d "$NAME" -o "$PATH_" -m org.mpris.MediaPlayer2.Player.OpenUri \
+    "file://$WORK/songs/missing-$i.mp3" >/dev/null
+done
+gdbus call --session -d "$NAME" -o "$PATH_" -m org.mpris.MediaPlayer2.Player.OpenUri \
+  "http://redoz3uduruv.example/song.mp3" >/dev/null
+notices() { xdotool search --onlyvisible --name '^(エラー|Error)$' 2>/dev/null | wc -l; }
+wait_eq "one notice for nine requests that failed" 1 notices
+ctl open "file://$WORK/songs/02.mp3"
+wait_eq "title after open beside the notice" "夕暮れの和音" ctl metadata xesam:title
+expect_eq "notices in the end" "$(notices)" 1
 
 grep -q "PropertiesChanged" "$WORK/monitor.log" || fail "no PropertiesChanged on the bus"
 grep -q "LoopStatus" "$WORK/monitor.log" || fail "no LoopStatus change on the bus"
