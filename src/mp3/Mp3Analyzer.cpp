@@ -427,7 +427,8 @@ text::LegacyText LegacyTextOf(text::LegacyCodepage setting, std::span<const std:
 
 // The frame that shows a field when a tag holds several: for the comment and the URL the
 // last one with an empty description (other descriptions hold other tools' data, such as
-// iTunNORM and iTunSMPB), else the last one of any; for every other field the last one.
+// iTunNORM and iTunSMPB), else the last one of any; for every other field the last one,
+// whose value is then that of every frame with its identifier (see ReadId3v2Frames).
 struct FoundFrame {
     const tagfields::FrameSpec* spec;
     std::string_view payload;  // into the tag body held in memory, or into owned
@@ -581,7 +582,21 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
     info.v2Legacy = uint8_t(kind);
     for (size_t i = 0; i < shown.size(); ++i) {
         if (!shown[i]) continue;
-        info.*tagfields::Member(tagfields::V2Field(i)) = id3v2::ReadFrameText(shown[i]->payload, shown[i]->spec->kind, nullptr, kind);
+        std::string& field = info.*tagfields::Member(tagfields::V2Field(i));
+        if (shown[i]->spec->kind != id3v2::FrameKind::Text) {
+            field = id3v2::ReadFrameText(shown[i]->payload, shown[i]->spec->kind, nullptr, kind);
+            continue;
+        }
+        // Text frames of one identifier (two TPE1 frames) show all their values, first first,
+        // joined as the values of one frame are.
+        field.clear();
+        for (const FoundFrame& f : found) {
+            if (f.spec != shown[i]->spec) continue;
+            const std::string text = id3v2::ReadFrameText(f.payload, id3v2::FrameKind::Text, nullptr, kind);
+            if (text.empty()) continue;
+            if (!field.empty()) field += id3v2::kValueSeparator;
+            field += text;
+        }
     }
 }
 
