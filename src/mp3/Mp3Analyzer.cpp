@@ -283,11 +283,34 @@ uint64_t AudioEnd(const ByteSource& file, uint64_t audioStart, char (&last128)[k
     return end;
 }
 
+// Whether a free-format frame (bitrate index 0) at pos is followed by the next frame of its
+// stream: a free-format header of the same version, layer and sampling rate no further on
+// than the largest free-format frame (640 kbit/s) and past the side information.
+bool FreeFormatFollowedByFrame(const ByteSource& file, uint64_t pos, uint64_t audioEnd, const unsigned char* header) {
+    const MpegFrameHeader frame = DecodeMpegHeader(header);
+    if (frame.sampleRate == 0) return false;
+    constexpr uint32_t kMaxFreeBitrate = 640;
+    const size_t factor = frame.mpegVersion == 1 ? 144000 : 72000;
+    const size_t longest = factor * kMaxFreeBitrate / frame.sampleRate + 1;
+    const size_t shortest = frame.xingOffset();
+    if (pos + shortest + 4 > audioEnd) return false;
+    const size_t span = size_t(std::min<uint64_t>(longest + 4, audioEnd - pos));
+    std::string scratch;
+    const std::optional<std::string_view> bytes = file.Peek(size_t(pos), span, scratch);
+    if (!bytes) return false;
+    for (size_t k = shortest; k + 4 <= bytes->size(); ++k) {
+        const unsigned char* c = Bytes(*bytes) + k;
+        if (IsFrameSync(c) && SameStream(header, c) && (c[2] >> 4) == 0) return true;
+    }
+    return false;
+}
+
 // Whether the Layer III frame at pos of the stream is followed by a frame header of the same
-// stream, or by the end of the audio (which leaves nothing to check).
+// stream, or by the end of the audio (which leaves nothing to check). A free-format frame has
+// no size to look at: the next frame of its stream is searched for.
 bool FollowedByFrame(const ByteSource& file, uint64_t pos, uint64_t audioEnd, const unsigned char* header) {
     const size_t bytes = DecodeMpegHeader(header).frameBytes();
-    if (bytes == 0) return true;  // free format: no size to look at
+    if (bytes == 0) return FreeFormatFollowedByFrame(file, pos, audioEnd, header);
     const uint64_t next = pos + bytes;
     if (next + 4 > audioEnd) return true;
     unsigned char b[4];
