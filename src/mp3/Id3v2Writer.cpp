@@ -283,7 +283,13 @@ bool IsUnicodeMode(Id3v2WriteMode mode) {
 }
 
 std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& fields, bool allowInPlace,
-                                       tagfields::FieldMask changed, Id3v2WriteMode mode) {
+                                       tagfields::FieldMask changed, Id3v2WriteMode mode,
+                                       Id3v2WriteResult* refusal) {
+    if (refusal) *refusal = Id3v2WriteResult::Failed;
+    const auto refuse = [refusal](Id3v2WriteResult why) -> std::optional<std::string> {
+        if (refusal) *refusal = why;
+        return std::nullopt;
+    };
     if (oldTag.size() < id3v2::kHeaderSize) return std::nullopt;
     auto header = id3v2::ParseTagHeader(oldTag.substr(0, id3v2::kHeaderSize));
     const uint8_t rawVersion = static_cast<uint8_t>(oldTag[3]);
@@ -327,17 +333,43 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
         }
     }
 
+    // The walk must account for every byte of the tag: what follows the last frame is padding
+    // (zeros from its first byte on) or nothing. A frame the walk could not pass (a size past
+    // the end of the tag, a header that is no frame identifier) is never dropped or rewritten:
+    // the edit is refused instead.
+    size_t end = frames.empty() ? id3v2::FirstFrameOffset(source, *header)
+                                : frames.back().ref.bodyOffset + frames.back().ref.header.size;
+    end = std::min(end, plain.size());
+    if (end < plain.size() && plain[end] != '\0') return refuse(Id3v2WriteResult::UnreadableTag);
+    // Padding that holds other bytes (a tag size that reaches into the audio, another tool's
+    // leftovers) is damaged: those bytes stay where they are in the file. The new tag keeps the
+    // old size and its frames must end before the first of them; a tag unsynchronised as a
+    // whole cannot keep them (unsynchronising would change them).
+    const std::string_view tail = std::string_view(plain).substr(end);
+    const size_t zeros = std::min(tail.find_first_not_of('\0'), tail.size());
+    const bool damagedTail = zeros < tail.size();
+    if (damagedTail && (!allowInPlace || (shape.version == 3 && shape.tagUnsync))) {
+        return refuse(Id3v2WriteResult::TailNotPadding);
+    }
+    const size_t keptAt = id3v2::kHeaderSize + end + zeros;  // offset of the kept bytes in the tag
+
     std::string out;  // frames in plain form (v2.3) or as stored (v2.4)
     uint16_t pending = kAllFramesMask;
-    size_t end = id3v2::ExtendedHeaderLength(*header, plain);
+    // An edited text field is written as one frame of each identifier it had: the first is
+    // rewritten (it shows the joined values of all of them), the others are left out.
+    std::array<bool, tagfields::kFrames.size()> rewritten{};
     for (size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
         const id3v2::FrameRef& ref = f.ref;
         const size_t frameEnd = ref.bodyOffset + ref.header.size;
         std::string_view whole = std::string_view(plain).substr(ref.headerOffset, frameEnd - ref.headerOffset);
-        end = frameEnd;
         const bool rewrite = f.spec && f.payload &&
                              (f.spec->kind == FrameKind::Text || target[size_t(f.spec->field)] == i);
+        if (rewrite && f.spec->kind == FrameKind::Text) {
+            bool& done = rewritten[size_t(f.spec - tagfields::kFrames.data())];
+            if (done) continue;
+            done = true;
+        }
         if (!rewrite) {
             // Copied as it is, except that a size field in the other version's form (some
             // taggers wrote v2.3 sizes syncsafe, others v2.4 sizes plain) is written in this
@@ -364,23 +396,19 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
         pending &= static_cast<uint16_t>(~PendingBit(k));
     }
 
-    // What follows the last frame is padding. Bytes in it that are not zero (a frame too long
-    // for the tag, another tagger's leftovers) are kept as they are; the zeros after them
-    // may shrink when the new frames need the room.
-    std::string_view tail = std::string_view(plain).substr(std::min(end, plain.size()));
-    size_t kept = tail.find_last_not_of('\0');
-    kept = kept == std::string_view::npos ? 0 : kept + 1;
-    out += tail.substr(0, kept);
-    const size_t oldZeros = tail.size() - kept;
-
     if (shape.version == 3 && shape.tagUnsync) out = UnsyncCopy(out);
 
     const size_t used = id3v2::kHeaderSize + out.size();
+    if (damagedTail) {
+        if (used > keptAt) return refuse(Id3v2WriteResult::TailNotPadding);
+        out.resize(keptAt - id3v2::kHeaderSize, '\0');
+        out += tail.substr(zeros);
+    }
     size_t total;
     if (allowInPlace && used <= oldTag.size()) {
         total = oldTag.size();
     } else {
-        total = used + (tail.empty() ? 10 : oldZeros);
+        total = used + (tail.empty() ? 10 : tail.size());
     }
     if (total - id3v2::kHeaderSize > 0x0FFFFFFF) return std::nullopt;
 
@@ -449,8 +477,9 @@ Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode,
             oldTag = NewTagSkeleton(mode, unsync);
             changed = tagfields::kAllV2Fields;
         }
-        auto tag = RenderId3v2(oldTag, info, keepOld, changed, mode);
-        if (!tag) return failed;
+        Id3v2WriteResult refusal = Id3v2WriteResult::Failed;
+        auto tag = RenderId3v2(oldTag, info, keepOld, changed, mode, &refusal);
+        if (!tag) return refusal;
 
         // A tag of the old size changes only the bytes that differ, in place where that is
         // crash-safe (see SafeFile.h); any other tag means a new file.
