@@ -208,7 +208,49 @@ uint8_t EncodingForAddedFrames(const CMp3Info& fields, uint8_t version) {
     return kEncCp932;
 }
 
+// What follows the frames of a tag body in plain form, the last frame ending at end. The walk
+// must account for every byte: after the frames comes padding (zeros from its first byte on)
+// or nothing. A frame the walk could not pass (a size past the end of the tag, a header that
+// is no frame identifier) is never dropped or rewritten: the tag is refused. Padding that
+// holds other bytes (a tag size that reaches into the audio, another tool's leftovers) keeps
+// them where they are; a tag unsynchronised as a whole cannot (unsynchronising the new tag
+// would change them).
+OldTagRoom RoomAfterFrames(const id3v2::TagHeader& header, std::string_view plain, size_t end) {
+    OldTagRoom room;
+    if (end < plain.size() && plain[end] != '\0') {
+        room.status = Id3v2WriteResult::UnreadableTag;
+        return room;
+    }
+    const std::string_view tail = plain.substr(std::min(end, plain.size()));
+    const size_t zeros = tail.find_first_not_of('\0');
+    if (zeros == std::string_view::npos) return room;
+    if (header.version == 3 && header.unsync()) {
+        room.status = Id3v2WriteResult::TailNotPadding;
+        return room;
+    }
+    room.keptAt = id3v2::kHeaderSize + end + zeros;
+    return room;
+}
+
 }  // namespace
+
+OldTagRoom ExamineOldTag(std::string_view oldTag) {
+    OldTagRoom room;
+    room.status = Id3v2WriteResult::Failed;
+    const auto header = id3v2::ParseTagHeader(oldTag.substr(0, std::min(oldTag.size(), id3v2::kHeaderSize)));
+    if (!header || (header->version != 3 && header->version != 4)) return room;
+    std::string_view stored = oldTag.substr(id3v2::kHeaderSize);
+    if (stored.size() > header->bodySize) stored = stored.substr(0, header->bodySize);
+    const std::string plain =
+        (header->version == 3 && header->unsync()) ? id3v2::UndoUnsync(stored) : std::string(stored);
+    const id3v2::MemorySource source(plain);
+    size_t end = id3v2::FirstFrameOffset(source, *header);
+    id3v2::WalkFrames(source, *header, [&](const id3v2::FrameRef& ref) {
+        end = ref.bodyOffset + ref.header.size;
+        return true;
+    });
+    return RoomAfterFrames(*header, plain, std::min(end, plain.size()));
+}
 
 std::string EncodeSyncsafe(uint32_t value) {
     std::string out(4, '\0');
@@ -333,25 +375,13 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
         }
     }
 
-    // The walk must account for every byte of the tag: what follows the last frame is padding
-    // (zeros from its first byte on) or nothing. A frame the walk could not pass (a size past
-    // the end of the tag, a header that is no frame identifier) is never dropped or rewritten:
-    // the edit is refused instead.
-    size_t end = frames.empty() ? id3v2::FirstFrameOffset(source, *header)
-                                : frames.back().ref.bodyOffset + frames.back().ref.header.size;
-    end = std::min(end, plain.size());
-    if (end < plain.size() && plain[end] != '\0') return refuse(Id3v2WriteResult::UnreadableTag);
-    // Padding that holds other bytes (a tag size that reaches into the audio, another tool's
-    // leftovers) is damaged: those bytes stay where they are in the file. The new tag keeps the
-    // old size and its frames must end before the first of them; a tag unsynchronised as a
-    // whole cannot keep them (unsynchronising would change them).
+    const size_t end = std::min(plain.size(), frames.empty() ? id3v2::FirstFrameOffset(source, *header)
+                                                             : frames.back().ref.bodyOffset + frames.back().ref.header.size);
+    const OldTagRoom room = RoomAfterFrames(*header, plain, end);
+    if (room.status != Id3v2WriteResult::Ok) return refuse(room.status);
+    // Bytes to keep in place need the tag to keep its size.
+    if (room.keptAt != 0 && !allowInPlace) return refuse(Id3v2WriteResult::TailNotPadding);
     const std::string_view tail = std::string_view(plain).substr(end);
-    const size_t zeros = std::min(tail.find_first_not_of('\0'), tail.size());
-    const bool damagedTail = zeros < tail.size();
-    if (damagedTail && (!allowInPlace || (shape.version == 3 && shape.tagUnsync))) {
-        return refuse(Id3v2WriteResult::TailNotPadding);
-    }
-    const size_t keptAt = id3v2::kHeaderSize + end + zeros;  // offset of the kept bytes in the tag
 
     std::string out;  // frames in plain form (v2.3) or as stored (v2.4)
     uint16_t pending = kAllFramesMask;
@@ -399,10 +429,10 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
     if (shape.version == 3 && shape.tagUnsync) out = UnsyncCopy(out);
 
     const size_t used = id3v2::kHeaderSize + out.size();
-    if (damagedTail) {
-        if (used > keptAt) return refuse(Id3v2WriteResult::TailNotPadding);
-        out.resize(keptAt - id3v2::kHeaderSize, '\0');
-        out += tail.substr(zeros);
+    if (room.keptAt != 0) {
+        if (used > room.keptAt) return refuse(Id3v2WriteResult::TailNotPadding);
+        out.resize(room.keptAt - id3v2::kHeaderSize, '\0');
+        out += std::string_view(plain).substr(room.keptAt - id3v2::kHeaderSize);
     }
     size_t total;
     if (allowInPlace && used <= oldTag.size()) {

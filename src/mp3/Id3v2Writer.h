@@ -72,6 +72,20 @@ enum class Id3v2WriteResult : uint8_t {
                             // is unsynchronised as a whole); nothing changed
 };
 
+// What a rewrite of an old tag region (header, body and footer) must respect: status Ok, or
+// UnreadableTag (the frame walk cannot pass the whole tag, so a rewrite would drop what it
+// could not walk), TailNotPadding (bytes after the padding in a tag unsynchronised as a whole)
+// or Failed (not a v2.3/v2.4 tag). keptAt, when not 0, is the offset in the region of the
+// first non-zero byte after the start of the padding (the audio, when the tag's size reaches
+// into it): every byte from there to the end of the body must stay at its offset, so the new
+// tag keeps the old size and its frames end at or before keptAt. Every path that rewrites a
+// tag in place of an old one honours this; RenderId3v2 does.
+struct OldTagRoom {
+    Id3v2WriteResult status = Id3v2WriteResult::Ok;
+    size_t keptAt = 0;
+};
+OldTagRoom ExamineOldTag(std::string_view oldTag);
+
 // Four bytes holding 7 bits each, most significant first.
 std::string EncodeSyncsafe(uint32_t value);
 

@@ -415,6 +415,36 @@ TEST_F(Id3v2WriterTest, RefusesTagsItCannotWalkWhole) {
     }
 }
 
+// The check every rewriting path makes on the old tag region.
+TEST(ExamineOldTag, TellsWhatARewriteMustKeep) {
+    const std::string frames = Frame23("TIT2", Bytes({0}) + "t") + Frame23("TPE1", Bytes({0}) + "a");
+    const struct {
+        const char* name;
+        std::string tag;
+        Id3v2WriteResult status;
+        size_t keptAt;
+    } cases[] = {
+        {"frames and padding", Tag23(frames, 30), Id3v2WriteResult::Ok, 0},
+        {"frames filling the tag", Tag23(frames, 0), Id3v2WriteResult::Ok, 0},
+        {"an empty frame before the others", Tag23("TENC" + std::string(6, '\0') + frames, 30), Id3v2WriteResult::Ok,
+         0},
+        {"a sync in the padding", Tag23(frames + std::string(7, '\0') + "\xFF\xFB\x90\x44" + std::string(9, '\0'), 0),
+         Id3v2WriteResult::Ok, 10 + frames.size() + 7},
+        {"the same, unsynchronised as a whole",
+         Tag23(frames + std::string(7, '\0') + "\xFF\x00\xFB\x90\x44" + std::string(9, '\0'), 0, 0x80),
+         Id3v2WriteResult::TailNotPadding, 0},
+        {"garbage after the frames", Tag23(frames + "\x01\x02", 30), Id3v2WriteResult::UnreadableTag, 0},
+        {"a frame larger than the tag", Tag23(frames + Frame23("TALB", Bytes({0}) + "album").substr(0, 12), 0),
+         Id3v2WriteResult::UnreadableTag, 0},
+        {"v2.2", "ID3" + Bytes({2, 0, 0}) + EncodeSyncsafe(10) + std::string(10, '\0'), Id3v2WriteResult::Failed, 0},
+    };
+    for (const auto& c : cases) {
+        const OldTagRoom room = ExamineOldTag(c.tag);
+        EXPECT_EQ(room.status, c.status) << c.name;
+        EXPECT_EQ(room.keptAt, c.keptAt) << c.name;
+    }
+}
+
 // Bytes after the start of the padding that are not zero (here the audio, which the tag's
 // size reaches into) keep their offsets: the tag keeps its size and the edited frames must
 // end before them.
