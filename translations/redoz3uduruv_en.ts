@@ -1403,6 +1403,18 @@ To: %2</translation>
         <source>エンコードした人or企業</source>
         <translation>Encoded by</translation>
     </message>
+    <message>
+        <source>ID3v2タグの中に読み取れないフレームがあります
+フレームを失わないよう、ID3v2タグは編集しませんでした（ファイルは変更していません）</source>
+        <translation>The ID3v2 tag holds frames that cannot be read.
+So that they are not lost, the ID3v2 tag was not edited (the file is unchanged).</translation>
+    </message>
+    <message>
+        <source>ID3v2タグの領域に、フレームでもパディングでもないデータ（音声など）が含まれています
+そのデータを動かさずには新しいタグが収まらないため、ID3v2タグは編集しませんでした（ファイルは変更していません）</source>
+        <translation>The room of the ID3v2 tag holds data that is neither a frame nor padding (audio, for example).
+The new tag does not fit without moving that data, so the ID3v2 tag was not edited (the file is unchanged).</translation>
+    </message>
 </context>
 <context>
     <name>WindowMath</name>

@@ -4,7 +4,7 @@
 // tag writers take their new contents from it. Every text field holds UTF-8: ID3v1
 // bytes and ID3v2 frames in encoding 0 are decoded from their tag's legacy code page when
 // read (see v1Legacy/v2Legacy), and encoded back when written. A frame with several
-// values (ID3v2.4) shows them joined with " / ".
+// values (ID3v2.4), and several text frames of one identifier, show them joined with " / ".
 
 #include <cstdint>
 #include <string>

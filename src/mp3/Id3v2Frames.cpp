@@ -70,12 +70,16 @@ std::string DecodeUtf16String(std::string_view data, bool defaultBigEndian) {
     return text::Utf16ToUtf8(UpToTerminator(data, true), bigEndian);
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 std::string DecodeString(std::string_view data, uint8_t encoding, text::LegacyText legacy) {
     switch (encoding) {
         case 0:
             return text::DecodeLegacy(UpToTerminator(data, false), legacy);
         case 3: {
-            const std::string_view s = UpToTerminator(data, false);
+            std::string_view s = UpToTerminator(data, false);
+            // Some taggers start UTF-8 text with a byte-order mark: not a character.
+            if (s.substr(0, kUtf8Bom.size()) == kUtf8Bom) s.remove_prefix(kUtf8Bom.size());
             if (text::IsValidUtf8(s)) return std::string(s);
             return text::Utf16ToUtf8(text::Utf8ToUtf16(s, false), false);  // replaces bad bytes
         }
@@ -159,6 +163,18 @@ size_t ExtendedHeaderLength(const TagHeader& header, std::string_view bodyStart)
     return std::max<size_t>(4, DecodeSyncsafe(Bytes(bodyStart)));
 }
 
+size_t FirstFrameOffset(const ByteSource& body, const TagHeader& header) {
+    std::string scratch;
+    const std::optional<std::string_view> start = body.Peek(0, std::min<size_t>(kHeaderSize, body.size()), scratch);
+    const size_t length = ExtendedHeaderLength(header, start.value_or(std::string_view()));
+    if (length == 0 || length == body.size()) return length;
+    if (length > body.size()) return 0;
+    // The extended header must end where a frame header or the padding begins.
+    const std::optional<std::string_view> next = body.Peek(length, std::min<size_t>(4, body.size() - length), scratch);
+    if (next && ((*next)[0] == 0 || IsFrameId(*next))) return length;
+    return 0;
+}
+
 bool IsFrameId(std::string_view bytes) {
     if (bytes.size() < 4) return false;
     for (size_t i = 0; i < 4; ++i) {
@@ -192,8 +208,7 @@ uint32_t FrameSize(const ByteSource& body, uint8_t version, size_t headerOffset,
 void WalkFrames(const ByteSource& body, const TagHeader& header,
                 const std::function<bool(const FrameRef&)>& visit) {
     std::string scratch;
-    const std::optional<std::string_view> start = body.Peek(0, std::min<size_t>(kHeaderSize, body.size()), scratch);
-    size_t pos = ExtendedHeaderLength(header, start.value_or(std::string_view()));
+    size_t pos = FirstFrameOffset(body, header);
     FrameRef ref;
     while (pos <= body.size() && body.size() - pos >= kHeaderSize) {
         // A copy of the header: FrameSize may read elsewhere in the body.
@@ -202,7 +217,9 @@ void WalkFrames(const ByteSource& body, const TagHeader& header,
         char bytes[kHeaderSize];
         peeked->copy(bytes, kHeaderSize);
         const unsigned char* h = reinterpret_cast<const unsigned char*>(bytes);
-        if (h[0] == 0 || AllZero(std::string_view(bytes + 4, 4))) return;  // padding
+        if (h[0] == 0) return;  // padding
+        // A valid identifier with size 0 is an empty frame (some players write those before
+        // the real ones), not the start of padding.
         if (!IsFrameId(std::string_view(bytes, 4))) return;
         ref.header.id.assign(bytes, 4);
         ref.header.size = FrameSize(body, header.version, pos, h + 4);

@@ -64,6 +64,12 @@ std::optional<TagHeader> ParseTagHeader(std::string_view first10);
 // the body's size; callers do that.
 size_t ExtendedHeaderLength(const TagHeader& header, std::string_view bodyStart);
 
+class ByteSource;
+// Where the frames of a tag body start: after the extended header when the header flag
+// marks one and its length ends at a frame header, at padding or at the end of the body;
+// at 0 otherwise, since several taggers set the flag without writing an extended header.
+size_t FirstFrameOffset(const ByteSource& body, const TagHeader& header);
+
 // Frame header (v2.3 and v2.4):  IIII SSSS ST FM
 //   IIII identifier, SSSS size (v2.3 plain big-endian, v2.4 syncsafe), ST status, FM format.
 struct FrameHeader {
@@ -126,10 +132,12 @@ struct FrameRef {
 };
 
 // Walks the frames of a tag body (for a v2.3 tag unsynchronised as a whole, the body after
-// UndoUnsync). Starts after the extended header and stops at padding (a zero byte where an
-// identifier would start, or an all-zero size), at a header that is not a frame identifier,
-// at a frame whose body would extend past the body, or when visit returns false. Sizes are
-// read in the version's form; see FrameSize for the tolerated mistakes of other taggers.
+// UndoUnsync). Starts at FirstFrameOffset and stops at padding (a zero byte where an
+// identifier would start), at a header that is not a frame identifier, at a frame whose
+// body would extend past the body, or when visit returns false. A frame of size 0 (a valid
+// identifier without a body, which some players write) is visited and the walk goes on.
+// Sizes are read in the version's form; see FrameSize for the tolerated mistakes of other
+// taggers.
 void WalkFrames(const ByteSource& body, const TagHeader& header,
                 const std::function<bool(const FrameRef&)>& visit);
 

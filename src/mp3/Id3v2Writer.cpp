@@ -208,7 +208,49 @@ uint8_t EncodingForAddedFrames(const CMp3Info& fields, uint8_t version) {
     return kEncCp932;
 }
 
+// What follows the frames of a tag body in plain form, the last frame ending at end. The walk
+// must account for every byte: after the frames comes padding (zeros from its first byte on)
+// or nothing. A frame the walk could not pass (a size past the end of the tag, a header that
+// is no frame identifier) is never dropped or rewritten: the tag is refused. Padding that
+// holds other bytes (a tag size that reaches into the audio, another tool's leftovers) keeps
+// them where they are; a tag unsynchronised as a whole cannot (unsynchronising the new tag
+// would change them).
+OldTagRoom RoomAfterFrames(const id3v2::TagHeader& header, std::string_view plain, size_t end) {
+    OldTagRoom room;
+    if (end < plain.size() && plain[end] != '\0') {
+        room.status = Id3v2WriteResult::UnreadableTag;
+        return room;
+    }
+    const std::string_view tail = plain.substr(std::min(end, plain.size()));
+    const size_t zeros = tail.find_first_not_of('\0');
+    if (zeros == std::string_view::npos) return room;
+    if (header.version == 3 && header.unsync()) {
+        room.status = Id3v2WriteResult::TailNotPadding;
+        return room;
+    }
+    room.keptAt = id3v2::kHeaderSize + end + zeros;
+    return room;
+}
+
 }  // namespace
+
+OldTagRoom ExamineOldTag(std::string_view oldTag) {
+    OldTagRoom room;
+    room.status = Id3v2WriteResult::Failed;
+    const auto header = id3v2::ParseTagHeader(oldTag.substr(0, std::min(oldTag.size(), id3v2::kHeaderSize)));
+    if (!header || (header->version != 3 && header->version != 4)) return room;
+    std::string_view stored = oldTag.substr(id3v2::kHeaderSize);
+    if (stored.size() > header->bodySize) stored = stored.substr(0, header->bodySize);
+    const std::string plain =
+        (header->version == 3 && header->unsync()) ? id3v2::UndoUnsync(stored) : std::string(stored);
+    const id3v2::MemorySource source(plain);
+    size_t end = id3v2::FirstFrameOffset(source, *header);
+    id3v2::WalkFrames(source, *header, [&](const id3v2::FrameRef& ref) {
+        end = ref.bodyOffset + ref.header.size;
+        return true;
+    });
+    return RoomAfterFrames(*header, plain, std::min(end, plain.size()));
+}
 
 std::string EncodeSyncsafe(uint32_t value) {
     std::string out(4, '\0');
@@ -283,7 +325,13 @@ bool IsUnicodeMode(Id3v2WriteMode mode) {
 }
 
 std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& fields, bool allowInPlace,
-                                       tagfields::FieldMask changed, Id3v2WriteMode mode) {
+                                       tagfields::FieldMask changed, Id3v2WriteMode mode,
+                                       Id3v2WriteResult* refusal) {
+    if (refusal) *refusal = Id3v2WriteResult::Failed;
+    const auto refuse = [refusal](Id3v2WriteResult why) -> std::optional<std::string> {
+        if (refusal) *refusal = why;
+        return std::nullopt;
+    };
     if (oldTag.size() < id3v2::kHeaderSize) return std::nullopt;
     auto header = id3v2::ParseTagHeader(oldTag.substr(0, id3v2::kHeaderSize));
     const uint8_t rawVersion = static_cast<uint8_t>(oldTag[3]);
@@ -327,17 +375,31 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
         }
     }
 
+    const size_t end = std::min(plain.size(), frames.empty() ? id3v2::FirstFrameOffset(source, *header)
+                                                             : frames.back().ref.bodyOffset + frames.back().ref.header.size);
+    const OldTagRoom room = RoomAfterFrames(*header, plain, end);
+    if (room.status != Id3v2WriteResult::Ok) return refuse(room.status);
+    // Bytes to keep in place need the tag to keep its size.
+    if (room.keptAt != 0 && !allowInPlace) return refuse(Id3v2WriteResult::TailNotPadding);
+    const std::string_view tail = std::string_view(plain).substr(end);
+
     std::string out;  // frames in plain form (v2.3) or as stored (v2.4)
     uint16_t pending = kAllFramesMask;
-    size_t end = id3v2::ExtendedHeaderLength(*header, plain);
+    // An edited text field is written as one frame of each identifier it had: the first is
+    // rewritten (it shows the joined values of all of them), the others are left out.
+    std::array<bool, tagfields::kFrames.size()> rewritten{};
     for (size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
         const id3v2::FrameRef& ref = f.ref;
         const size_t frameEnd = ref.bodyOffset + ref.header.size;
         std::string_view whole = std::string_view(plain).substr(ref.headerOffset, frameEnd - ref.headerOffset);
-        end = frameEnd;
         const bool rewrite = f.spec && f.payload &&
                              (f.spec->kind == FrameKind::Text || target[size_t(f.spec->field)] == i);
+        if (rewrite && f.spec->kind == FrameKind::Text) {
+            bool& done = rewritten[size_t(f.spec - tagfields::kFrames.data())];
+            if (done) continue;
+            done = true;
+        }
         if (!rewrite) {
             // Copied as it is, except that a size field in the other version's form (some
             // taggers wrote v2.3 sizes syncsafe, others v2.4 sizes plain) is written in this
@@ -364,23 +426,19 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
         pending &= static_cast<uint16_t>(~PendingBit(k));
     }
 
-    // What follows the last frame is padding. Bytes in it that are not zero (a frame too long
-    // for the tag, another tagger's leftovers) are kept as they are; the zeros after them
-    // may shrink when the new frames need the room.
-    std::string_view tail = std::string_view(plain).substr(std::min(end, plain.size()));
-    size_t kept = tail.find_last_not_of('\0');
-    kept = kept == std::string_view::npos ? 0 : kept + 1;
-    out += tail.substr(0, kept);
-    const size_t oldZeros = tail.size() - kept;
-
     if (shape.version == 3 && shape.tagUnsync) out = UnsyncCopy(out);
 
     const size_t used = id3v2::kHeaderSize + out.size();
+    if (room.keptAt != 0) {
+        if (used > room.keptAt) return refuse(Id3v2WriteResult::TailNotPadding);
+        out.resize(room.keptAt - id3v2::kHeaderSize, '\0');
+        out += std::string_view(plain).substr(room.keptAt - id3v2::kHeaderSize);
+    }
     size_t total;
     if (allowInPlace && used <= oldTag.size()) {
         total = oldTag.size();
     } else {
-        total = used + (tail.empty() ? 10 : oldZeros);
+        total = used + (tail.empty() ? 10 : tail.size());
     }
     if (total - id3v2::kHeaderSize > 0x0FFFFFFF) return std::nullopt;
 
@@ -449,8 +507,9 @@ Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode,
             oldTag = NewTagSkeleton(mode, unsync);
             changed = tagfields::kAllV2Fields;
         }
-        auto tag = RenderId3v2(oldTag, info, keepOld, changed, mode);
-        if (!tag) return failed;
+        Id3v2WriteResult refusal = Id3v2WriteResult::Failed;
+        auto tag = RenderId3v2(oldTag, info, keepOld, changed, mode, &refusal);
+        if (!tag) return refusal;
 
         // A tag of the old size changes only the bytes that differ, in place where that is
         // crash-safe (see SafeFile.h); any other tag means a new file.

@@ -5,7 +5,11 @@
 // frames and rewrites only the frames of the fields that changed (keeping each frame's
 // flags, text encoding, and the language and description of COMM and the description of
 // WXXX); every other frame — unchanged fields with all their values, frames of other
-// tools — is copied byte for byte in its place. An edited field is stored as one value.
+// tools — is copied byte for byte in its place. An edited field is stored as one value, in
+// one frame: of several text frames of one identifier (which the reader shows joined) the
+// first is rewritten and the others are left out. Frames of size 0 are copied like any
+// other. A tag the writer cannot walk whole, or whose padding holds bytes it cannot keep in
+// place, is not rewritten at all (see Id3v2WriteResult).
 // The comment and the URL are the COMM/WXXX frame with an empty description (the last such);
 // frames with other descriptions (iTunNORM, iTunSMPB, …) are never changed. An edited field
 // without a frame gets one just before the padding, and the padding is kept. A file
@@ -59,7 +63,28 @@ enum class Id3v2WriteResult : uint8_t {
     DeleteFailed = 4,    // deleting failed; nothing changed
     FolderNotWritable = 5,  // the change needs a new file (the tag grows, or it is deleted) and the
                             // file's folder does not allow one; nothing changed
+    UnreadableTag = 6,      // the old tag holds something the frame walk cannot pass (a frame
+                            // larger than the tag, bytes that are no frame header): rewriting
+                            // would drop it, so nothing changed
+    TailNotPadding = 7,     // the tag's declared size covers bytes after its padding that are not
+                            // zero (the audio, when the size reaches into it); they must stay at
+                            // their offsets and the new frames do not fit before them (or the tag
+                            // is unsynchronised as a whole); nothing changed
 };
+
+// What a rewrite of an old tag region (header, body and footer) must respect: status Ok, or
+// UnreadableTag (the frame walk cannot pass the whole tag, so a rewrite would drop what it
+// could not walk), TailNotPadding (bytes after the padding in a tag unsynchronised as a whole)
+// or Failed (not a v2.3/v2.4 tag). keptAt, when not 0, is the offset in the region of the
+// first non-zero byte after the start of the padding (the audio, when the tag's size reaches
+// into it): every byte from there to the end of the body must stay at its offset, so the new
+// tag keeps the old size and its frames end at or before keptAt. Every path that rewrites a
+// tag in place of an old one honours this; RenderId3v2 does.
+struct OldTagRoom {
+    Id3v2WriteResult status = Id3v2WriteResult::Ok;
+    size_t keptAt = 0;
+};
+OldTagRoom ExamineOldTag(std::string_view oldTag);
 
 // Four bytes holding 7 bits each, most significant first.
 std::string EncodeSyncsafe(uint32_t value);
@@ -82,17 +107,22 @@ bool IsUnicodeMode(Id3v2WriteMode mode);
 // skeleton) with the fields in changed taken from fields. When allowInPlace is set and the new tag
 // fits oldTag's size, the result is padded to exactly that size; otherwise it keeps the old
 // padding (10 zero bytes when there was none). An extended header and a footer are dropped
-// (their CRC and flags would no longer be true). nullopt when the tag cannot be rewritten:
-// not v2.3/v2.4, or a frame with flags the writer cannot preserve.
+// (their CRC and flags would no longer be true). Non-zero bytes after the start of the padding
+// keep their offsets in the tag, which then keeps its size. nullopt when the tag cannot be
+// rewritten: not v2.3/v2.4, a frame with flags the writer cannot preserve (refusal Failed),
+// a tag the frame walk cannot pass whole (UnreadableTag), or padding bytes that cannot stay
+// in place (TailNotPadding).
 std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& fields,
                                        bool allowInPlace,
                                        tagfields::FieldMask changed = tagfields::kAllV2Fields,
-                                       Id3v2WriteMode mode = Id3v2WriteMode::V23);
+                                       Id3v2WriteMode mode = Id3v2WriteMode::V23,
+                                       Id3v2WriteResult* refusal = nullptr);
 
 // Writes the ID3v2 fields in changed from info into the file at info.path, or deletes the
 // file's ID3v2 tag. unsync is used only when the file gets a new tag; mode shapes a new tag
 // and decides the encoding of edited legacy frames (see above). A tag with
-// v2UnsupportedFlags, or one whose frames this writer cannot preserve, is refused (Failed);
+// v2UnsupportedFlags, or one whose frames this writer cannot preserve, is refused (Failed,
+// UnreadableTag or TailNotPadding; the file is left byte for byte);
 // a v2.2 tag too, unless replaceV22 is set: it is then replaced by a new tag of the mode
 // carrying every field of info (the v2.2 tag's other frames are not carried over). Deleting
 // is always possible. On success info's v2TagSize, v2Version, v2Unsync, hasV2 and fileSize

@@ -283,11 +283,34 @@ uint64_t AudioEnd(const ByteSource& file, uint64_t audioStart, char (&last128)[k
     return end;
 }
 
+// Whether a free-format frame (bitrate index 0) at pos is followed by the next frame of its
+// stream: a free-format header of the same version, layer and sampling rate no further on
+// than the largest free-format frame (640 kbit/s) and past the side information.
+bool FreeFormatFollowedByFrame(const ByteSource& file, uint64_t pos, uint64_t audioEnd, const unsigned char* header) {
+    const MpegFrameHeader frame = DecodeMpegHeader(header);
+    if (frame.sampleRate == 0) return false;
+    constexpr uint32_t kMaxFreeBitrate = 640;
+    const size_t factor = frame.mpegVersion == 1 ? 144000 : 72000;
+    const size_t longest = factor * kMaxFreeBitrate / frame.sampleRate + 1;
+    const size_t shortest = frame.xingOffset();
+    if (pos + shortest + 4 > audioEnd) return false;
+    const size_t span = size_t(std::min<uint64_t>(longest + 4, audioEnd - pos));
+    std::string scratch;
+    const std::optional<std::string_view> bytes = file.Peek(size_t(pos), span, scratch);
+    if (!bytes) return false;
+    for (size_t k = shortest; k + 4 <= bytes->size(); ++k) {
+        const unsigned char* c = Bytes(*bytes) + k;
+        if (IsFrameSync(c) && SameStream(header, c) && (c[2] >> 4) == 0) return true;
+    }
+    return false;
+}
+
 // Whether the Layer III frame at pos of the stream is followed by a frame header of the same
-// stream, or by the end of the audio (which leaves nothing to check).
+// stream, or by the end of the audio (which leaves nothing to check). A free-format frame has
+// no size to look at: the next frame of its stream is searched for.
 bool FollowedByFrame(const ByteSource& file, uint64_t pos, uint64_t audioEnd, const unsigned char* header) {
     const size_t bytes = DecodeMpegHeader(header).frameBytes();
-    if (bytes == 0) return true;  // free format: no size to look at
+    if (bytes == 0) return FreeFormatFollowedByFrame(file, pos, audioEnd, header);
     const uint64_t next = pos + bytes;
     if (next + 4 > audioEnd) return true;
     unsigned char b[4];
@@ -427,7 +450,8 @@ text::LegacyText LegacyTextOf(text::LegacyCodepage setting, std::span<const std:
 
 // The frame that shows a field when a tag holds several: for the comment and the URL the
 // last one with an empty description (other descriptions hold other tools' data, such as
-// iTunNORM and iTunSMPB), else the last one of any; for every other field the last one.
+// iTunNORM and iTunSMPB), else the last one of any; for every other field the last one,
+// whose value is then that of every frame with its identifier (see ReadId3v2Frames).
 struct FoundFrame {
     const tagfields::FrameSpec* spec;
     std::string_view payload;  // into the tag body held in memory, or into owned
@@ -581,7 +605,21 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
     info.v2Legacy = uint8_t(kind);
     for (size_t i = 0; i < shown.size(); ++i) {
         if (!shown[i]) continue;
-        info.*tagfields::Member(tagfields::V2Field(i)) = id3v2::ReadFrameText(shown[i]->payload, shown[i]->spec->kind, nullptr, kind);
+        std::string& field = info.*tagfields::Member(tagfields::V2Field(i));
+        if (shown[i]->spec->kind != id3v2::FrameKind::Text) {
+            field = id3v2::ReadFrameText(shown[i]->payload, shown[i]->spec->kind, nullptr, kind);
+            continue;
+        }
+        // Text frames of one identifier (two TPE1 frames) show all their values, first first,
+        // joined as the values of one frame are.
+        field.clear();
+        for (const FoundFrame& f : found) {
+            if (f.spec != shown[i]->spec) continue;
+            const std::string text = id3v2::ReadFrameText(f.payload, id3v2::FrameKind::Text, nullptr, kind);
+            if (text.empty()) continue;
+            if (!field.empty()) field += id3v2::kValueSeparator;
+            field += text;
+        }
     }
 }
 

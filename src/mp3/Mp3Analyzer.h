@@ -61,8 +61,10 @@ MpegFrameHeader DecodeMpegHeader(const unsigned char* b);
 
 // How many positions the frame search tries from the end of the ID3v2 tags (or offset 0).
 // A Layer III frame sync is taken when the next frame header of the same stream follows
-// it (or the audio ends there), since sync patterns occur in leading junk; a sync at the
-// first position without one is taken only when no position qualifies.
+// it (or the audio ends there), since sync patterns occur in leading junk; a free-format
+// frame (bitrate index 0, no size) when another free-format header of its stream follows
+// within the largest such frame. A sync at the first position without one is taken only
+// when no position qualifies.
 inline constexpr size_t kFrameSearchPositions = 4095;
 
 // The most frame headers walked to measure a VBR stream without a usable header.

@@ -49,6 +49,15 @@ inline const char* V2WriteSource(Id3v2WriteResult result) {
                                      "ID3v2タグを変更できませんでした\n"
                                      "この変更にはファイルを作り直す必要がありますが（タグが元の領域に収まらない、"
                                      "またはタグの削除）、ファイルのあるフォルダに書き込む権限がありません");
+        case Id3v2WriteResult::UnreadableTag:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages",
+                                     "ID3v2タグの中に読み取れないフレームがあります\n"
+                                     "フレームを失わないよう、ID3v2タグは編集しませんでした（ファイルは変更していません）");
+        case Id3v2WriteResult::TailNotPadding:
+            return QT_TRANSLATE_NOOP("TagUpdateMessages",
+                                     "ID3v2タグの領域に、フレームでもパディングでもないデータ（音声など）が含まれています\n"
+                                     "そのデータを動かさずには新しいタグが収まらないため、ID3v2タグは編集しませんでした"
+                                     "（ファイルは変更していません）");
     }
     return nullptr;
 }

@@ -71,6 +71,25 @@ TEST(TagUpdateBoxes, EachOutcomeGivesItsBoxInStepOrder) {
          {{"ID3v2タグを変更できませんでした\nこの変更にはファイルを作り直す必要がありますが（タグが元の領域に収まらない、"
            "またはタグの削除）、ファイルのあるフォルダに書き込む権限がありません",
            kTitleError, MsgIcon::Warning}}},
+        {"v2 tag that cannot be walked whole",
+         [](auto&, auto& r) {
+             r.v2Attempted = true;
+             r.v2 = Id3v2WriteResult::UnreadableTag;
+         },
+         false,
+         {{"ID3v2タグの中に読み取れないフレームがあります\n"
+           "フレームを失わないよう、ID3v2タグは編集しませんでした（ファイルは変更していません）",
+           kTitleError, MsgIcon::Warning}}},
+        {"v2 tag whose size reaches into the audio",
+         [](auto&, auto& r) {
+             r.v2Attempted = true;
+             r.v2 = Id3v2WriteResult::TailNotPadding;
+         },
+         false,
+         {{"ID3v2タグの領域に、フレームでもパディングでもないデータ（音声など）が含まれています\n"
+           "そのデータを動かさずには新しいタグが収まらないため、ID3v2タグは編集しませんでした"
+           "（ファイルは変更していません）",
+           kTitleError, MsgIcon::Warning}}},
         {"both warnings in one box",
          [](auto&, auto& r) { r.splitHardLink = r.ownerNotKept = true; },
          false,

@@ -174,9 +174,10 @@ TEST(Id3v2Frames, WalkStopsAtPaddingOversizeAndGarbage) {
               (Ids{"TIT2:a", "TPE1:b"}));
     // A size larger than the rest of the tag ends the walk.
     EXPECT_EQ(WalkIds(Tag(3, Frame(3, "TIT2", "a") + "TPE1" + Be32(1000) + "\0\0b"s)), (Ids{"TIT2:a"}));
-    // An all-zero size field is padding even after an identifier.
+    // An identifier with an all-zero size is an empty frame, and the walk goes on after it.
     EXPECT_EQ(WalkIds(Tag(4, Frame(4, "TIT2", "a") + "TPE1\0\0\0\0\0\0"s + Frame(4, "TALB", "c"))),
-              (Ids{"TIT2:a"}));
+              (Ids{"TIT2:a", "TPE1:", "TALB:c"}));
+    EXPECT_EQ(WalkIds(Tag(3, "TENC\0\0\0\0\0\0"s + Frame(3, "TIT2", "a"), 0, 20)), (Ids{"TENC:", "TIT2:a"}));
     EXPECT_EQ(WalkIds(Tag(4, Frame(4, "TIT2", "a") + "ab\x01\x02" + Syncsafe(1) + "\0\0x"s)), (Ids{"TIT2:a"}));
     // A header cut short by the end of the tag.
     EXPECT_EQ(WalkIds(Tag(4, Frame(4, "TIT2", "a") + "TPE1"s)), (Ids{"TIT2:a"}));
@@ -186,6 +187,12 @@ TEST(Id3v2Frames, WalkSkipsExtendedHeader) {
     const std::string frames = Frame(3, "TIT2", "a");
     EXPECT_EQ(WalkIds(Tag(3, Be32(6) + std::string(6, '\0') + frames, 0x40)), (Ids{"TIT2:a"}));
     EXPECT_EQ(WalkIds(Tag(4, Syncsafe(6) + "\x01\x00"s + Frame(4, "TIT2", "a"), 0x40)), (Ids{"TIT2:a"}));
+    // An extended header followed by padding only, or making up the whole body.
+    EXPECT_EQ(WalkIds(Tag(3, Be32(6) + std::string(6, '\0'), 0x40, 30)), Ids{});
+    EXPECT_EQ(WalkIds(Tag(4, Syncsafe(6) + "\x01\x00"s, 0x40)), Ids{});
+    // The flag set without an extended header (several taggers): the frames start at once.
+    EXPECT_EQ(WalkIds(Tag(3, frames + Frame(3, "TPE1", "b"), 0x40, 20)), (Ids{"TIT2:a", "TPE1:b"}));
+    EXPECT_EQ(WalkIds(Tag(4, Frame(4, "TIT2", "a") + Frame(4, "TPE1", "b"), 0x40)), (Ids{"TIT2:a", "TPE1:b"}));
 }
 
 TEST(Id3v2Frames, WalkToleratesSizesInTheOtherVersionsForm) {

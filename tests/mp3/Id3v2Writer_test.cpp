@@ -374,20 +374,129 @@ TEST_F(Id3v2WriterTest, ForeignTagsKeepUnknownFramesByteForByte) {
     }
 }
 
-TEST_F(Id3v2WriterTest, OverlongUnknownFrameBecomesPadding) {
-    // TIT2, then a frame claiming 5,000 bytes inside a tag of 60 bytes of body.
-    const std::string broken = "XXXX" + Bytes({0, 0, 0x13, 0x88, 0, 0}) + "partial";
-    const std::string frames = Frame23("TIT2", Bytes({0}) + "old") + broken;
-    WriteAll(path, Tag23(frames, 60 - frames.size()) + audio);
+// A tag the walk cannot pass whole, or whose padding holds bytes that cannot stay where they
+// are, is refused with its reason and the file stays byte for byte: no frame is dropped and
+// no byte after the frames is moved or zeroed.
+TEST_F(Id3v2WriterTest, RefusesTagsItCannotWalkWhole) {
+    const std::string title = Frame23("TIT2", Bytes({0}) + "old");
+    const std::string artist = Frame23("TPE1", Bytes({0}) + "artist");
+    const std::string frames = title + artist;
+    // The declared size covers the frames and the first bytes of the audio.
+    const std::string stream = MakeStream(30);
+    auto intoAudio = [&](const std::string& body, int flags = 0) {
+        const std::string head = "ID3" + Bytes({3, 0, flags}) + EncodeSyncsafe(uint32_t(body.size() + 500)) + body;
+        return head + stream;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string newTitle;
+        Id3v2WriteResult result;
+    } cases[] = {
+        {"a frame larger than the tag",
+         Tag23(title + "XXXX" + Bytes({0, 0, 0x13, 0x88, 0, 0}) + "partial" + artist, 40) + audio, "new",
+         Id3v2WriteResult::UnreadableTag},
+        {"bytes that are no frame header", Tag23(title + "\x01garbage!!" + artist, 40) + audio, "new",
+         Id3v2WriteResult::UnreadableTag},
+        {"the audio right after the frames", intoAudio(frames), "new", Id3v2WriteResult::UnreadableTag},
+        {"the audio after the padding, a title too long for the padding",
+         intoAudio(frames + std::string(20, '\0')), std::string(30, 'n'), Id3v2WriteResult::TailNotPadding},
+        {"the audio after the padding of a tag unsynchronised as a whole",
+         intoAudio(frames + std::string(20, '\0'), 0x80), "new", Id3v2WriteResult::TailNotPadding},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, c.file);
+        CMp3Info info = Record();
+        info.v2Title = c.newTitle;
+        EXPECT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false, tagfields::Bit(tagfields::V2Field::Title)),
+                  c.result);
+        EXPECT_EQ(ReadAll(path), c.file);
+    }
+}
+
+// The check every rewriting path makes on the old tag region.
+TEST(ExamineOldTag, TellsWhatARewriteMustKeep) {
+    const std::string frames = Frame23("TIT2", Bytes({0}) + "t") + Frame23("TPE1", Bytes({0}) + "a");
+    const struct {
+        const char* name;
+        std::string tag;
+        Id3v2WriteResult status;
+        size_t keptAt;
+    } cases[] = {
+        {"frames and padding", Tag23(frames, 30), Id3v2WriteResult::Ok, 0},
+        {"frames filling the tag", Tag23(frames, 0), Id3v2WriteResult::Ok, 0},
+        {"an empty frame before the others", Tag23("TENC" + std::string(6, '\0') + frames, 30), Id3v2WriteResult::Ok,
+         0},
+        {"a sync in the padding", Tag23(frames + std::string(7, '\0') + "\xFF\xFB\x90\x44" + std::string(9, '\0'), 0),
+         Id3v2WriteResult::Ok, 10 + frames.size() + 7},
+        {"the same, unsynchronised as a whole",
+         Tag23(frames + std::string(7, '\0') + "\xFF\x00\xFB\x90\x44" + std::string(9, '\0'), 0, 0x80),
+         Id3v2WriteResult::TailNotPadding, 0},
+        {"garbage after the frames", Tag23(frames + "\x01\x02", 30), Id3v2WriteResult::UnreadableTag, 0},
+        {"a frame larger than the tag", Tag23(frames + Frame23("TALB", Bytes({0}) + "album").substr(0, 12), 0),
+         Id3v2WriteResult::UnreadableTag, 0},
+        {"v2.2", "ID3" + Bytes({2, 0, 0}) + EncodeSyncsafe(10) + std::string(10, '\0'), Id3v2WriteResult::Failed, 0},
+    };
+    for (const auto& c : cases) {
+        const OldTagRoom room = ExamineOldTag(c.tag);
+        EXPECT_EQ(room.status, c.status) << c.name;
+        EXPECT_EQ(room.keptAt, c.keptAt) << c.name;
+    }
+}
+
+// Bytes after the start of the padding that are not zero (here the audio, which the tag's
+// size reaches into) keep their offsets: the tag keeps its size and the edited frames must
+// end before them.
+TEST_F(Id3v2WriterTest, BytesAfterThePaddingKeepTheirOffsets) {
+    const std::string frames = Frame23("TIT2", Bytes({0}) + "old title") + Frame23("TPE1", Bytes({0}) + "artist");
+    const std::string body = frames + std::string(40, '\0');
+    const std::string before =
+        "ID3" + Bytes({3, 0, 0}) + EncodeSyncsafe(uint32_t(body.size() + 1000)) + body + MakeStream(30);
+    const size_t keptAt = 10 + body.size();
+    for (const std::string newTitle : {"a longer title, 30 bytes more than before", "short"}) {
+        SCOPED_TRACE(newTitle);
+        WriteAll(path, before);
+        CMp3Info info = Record();
+        info.v2Title = newTitle;
+        ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false, tagfields::Bit(tagfields::V2Field::Title)),
+                  Id3v2WriteResult::Ok);
+        const std::string after = ReadAll(path);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.substr(0, 10), before.substr(0, 10));
+        EXPECT_EQ(after.substr(keptAt), before.substr(keptAt));
+        CMp3Info now = Record();
+        EXPECT_EQ(now.v2Title, newTitle);
+        EXPECT_EQ(now.v2Artist, "artist");
+        EXPECT_EQ(now.lengthSeconds, info.lengthSeconds);
+    }
+}
+
+// Several text frames of one identifier show joined; an edit of that field writes one frame
+// (the first, in its place), and an edit of another field keeps them all.
+TEST_F(Id3v2WriterTest, EditOfAFieldWithTwoFramesWritesOne) {
+    const std::string first = Frame23("TPE1", Bytes({0}) + "First");
+    const std::string second = Frame23("TPE1", Bytes({0}) + "Second");
+    const std::string album = Frame23("TALB", Bytes({0}) + "album");
+    const std::string before = Tag23(first + album + second, 50) + audio;
+    WriteAll(path, before);
     CMp3Info info = Record();
-    info.v2Title = "new";
-    ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false), Id3v2WriteResult::Ok);
-    const std::string file = ReadAll(path);
-    ParsedTag tag = ParseTag(file);
-    EXPECT_EQ(tag.frames.size(), 1u);  // only the edited field is written
-    EXPECT_EQ(tag.padding.substr(0, broken.size()), broken);  // kept, but only as padding
-    EXPECT_EQ(file.substr(file.size() - audio.size()), audio);
-    auto check = MutagenCheck(path, {"TIT2=new"});
+    ASSERT_EQ(info.v2Artist, "First / Second");
+    info.v2Title = "title";
+    ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false, tagfields::Bit(tagfields::V2Field::Title)),
+              Id3v2WriteResult::Ok);
+    EXPECT_EQ(Ids(ParseTag(ReadAll(path))), (std::vector<std::string>{"TPE1", "TALB", "TPE1", "TIT2"}));
+
+    WriteAll(path, before);
+    info = Record();
+    info.v2Artist = "Both";
+    ASSERT_EQ(WriteId3v2(info, false, Id3v2WriteMode::V23, false, tagfields::Bit(tagfields::V2Field::Artist)),
+              Id3v2WriteResult::Ok);
+    const ParsedTag tag = ParseTag(ReadAll(path));
+    EXPECT_EQ(Ids(tag), (std::vector<std::string>{"TPE1", "TALB"}));
+    EXPECT_EQ(tag.frames[1].raw, album);
+    EXPECT_EQ(Record().v2Artist, "Both");
+    auto check = MutagenCheck(path, {"TPE1=Both", "count:TPE1=1", "TALB=album"});
     EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 

@@ -276,6 +276,12 @@ TEST(Mp3Analyzer, FalseSyncInJunkNeedsTheNextFrame) {
         {"false sync at the first position", falseSync + std::string(300, '\x11') + Frames128(1000),
          AnalyzeResult::Ok, 128, 26},
         {"nothing follows the first position", falseSync + std::string(300, '\x11'), AnalyzeResult::Ok, 32, 0},
+        // Free format (bitrate index 0) has no frame size: the next free-format header of the
+        // stream must follow within the largest frame.
+        {"free-format pattern in junk", "junk\xFF\xF3\x08\xC4"s + std::string(300, '\x11') + Frames128(1000),
+         AnalyzeResult::Ok, 128, 26},
+        {"free-format stream", "junk"s + MpegFrame(700, 0xFB, 0x00) + MpegFrame(700, 0xFB, 0x00) + MpegFrame(700, 0xFB, 0x00),
+         AnalyzeResult::Ok, 0, 0},
     };
     for (const auto& c : cases) {
         CMp3Info info;

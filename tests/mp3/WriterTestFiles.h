@@ -59,6 +59,16 @@ inline std::string MakeAudio(size_t frames, unsigned seed = 1) {
     return audio;
 }
 
+// A stream of whole MPEG-1 Layer III frames, 128 kbit/s, 44.1 kHz, joint stereo (417 bytes
+// each, the size the header gives), whose payload is constant: found from any frame on.
+inline std::string MakeStream(size_t frames) {
+    std::string frame = std::string("\xFF\xFB\x90\x44", 4);
+    frame.resize(417, '\x11');
+    std::string stream;
+    for (size_t f = 0; f < frames; ++f) stream += frame;
+    return stream;
+}
+
 struct ProcessResult {
     int exitCode = -1;
     std::string output;  // stdout and stderr

@@ -79,6 +79,19 @@ case "$err" in
     *) echo "FAIL hardlink-warning: got [$err]"; fail=1 ;;
 esac
 
+# A tag whose size reaches into the audio: a title that does not fit before the audio bytes
+# in it is refused with the reason, and the file stays byte for byte.
+h=$work/into_audio.mp3
+cp "$SRC/tests/data/mp3/tag_size_into_audio.mp3" "$h"
+before=$(md5sum < "$h")
+err=$("$TOOL" set-v2 "$h" --title "$(printf 'long title %.0s' {1..10})" 2>&1 >/dev/null)
+check into-audio-status 1 $?
+case "$err" in
+    "$h: ID3v2タグの領域に、フレームでもパディングでもないデータ（音声など）が含まれています"*) ;;
+    *) echo "FAIL into-audio-msg: got [$err]"; fail=1 ;;
+esac
+check into-audio-unchanged "$before" "$(md5sum < "$h")"
+
 # Several files: one of them already holds the value (not written, mtime kept), one is not an
 # MP3 file; --dry-run lists old → new and writes nothing; --keep-mtime keeps the time.
 mkdir -p "$work/many/sub"
