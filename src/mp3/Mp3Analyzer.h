@@ -16,8 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mp3/CMp3Info.h"
 #include "mp3/Id3v2Frames.h"
@@ -99,6 +102,22 @@ text::LegacyCodepage LegacyPreference();
 // legacy: the "legacy" setting, how legacy text (ID3v1, ID3v2 encoding 0) is decoded.
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
+
+// A frame of a file's ID3v2.3/2.4 tag as ReadTagFrameHeads gives it.
+struct TagFrameHead {
+    std::string id;
+    std::string payload;       // the payload (format flags undone), or its first bytes
+    uint64_t payloadSize = 0;  // the size of the whole payload
+};
+
+// The frames of the v2.3/v2.4 tag of the file at path, in order, up to a frame whose flags
+// cannot be kept (compression, encryption, ...); frames without a body are left out;
+// nullopt when the file has no such tag. The payloads of the frames whole() names are read
+// whole; of any other frame at most headBytes are read (enough for a picture's header), and
+// the rest of it is passed over by its offset, so that a cover of any size costs no memory.
+std::optional<std::vector<TagFrameHead>> ReadTagFrameHeads(const std::string& path,
+                                                           const std::function<bool(std::string_view id)>& whole,
+                                                           size_t headBytes);
 
 // While an AnalysisBatch lives, AnalyzeFile on this thread replays the journals only
 // before its first file: a list of many files is read as one batch. A writer killed
