@@ -12,10 +12,12 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "app/CMainFrame.h"
 #include "app/DesktopNotifier.h"
 #include "app/HandOffMessage.h"
+#include "app/LoadSteps.h"
 #include "app/MessageBoxSink.h"
 #include "app/MprisService.h"
 #include "app/SignalWatcher.h"
@@ -179,6 +181,17 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     if (settings.mainwindowshow == 0) frame_->hide();
     if (settings.listwindowshow == 0) list->hide();
     if (trayMissing_) NoteMissingTray();
+    // From here on the list's files are analysed in steps, with the list window drawn as
+    // it fills (when the list changed since the last step).
+    loadSteps_ = std::make_unique<LoadSteps>([this] {
+        if (!frame_ || !frame_->view() || songs_->songCount() == songsShown_) return;
+        songsShown_ = songs_->songCount();
+        frame_->view()->ShowLoadedList();
+    });
+    loadSteps_->cancelled = [this] { return quitRequested_; };
+    songs_->SetAnalyzer([this](CMp3Info& record, const std::string& path, TagReadLevel level) {
+        return loadSteps_->Analyze(record, path, level);
+    });
     // Paint both windows now; a hand-off that is already waiting is queued meanwhile.
     QCoreApplication::processEvents();
     if (quitRequested_) {
@@ -212,8 +225,9 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     }
     if (!quitRequested_) LoadPendingPaths();
     if (quitRequested_) {
-        // A signal arrived during start-up (inside one of its message boxes): the frame
-        // has already run its close handling.
+        // A signal arrived during start-up: inside one of its message boxes the frame has
+        // already run its close handling; inside a step of a load it waited for the load.
+        frame_->close();
         exitCode_ = 0;
         return false;
     }
@@ -240,7 +254,7 @@ void CPlayerApp::StartDesktopServices() {
     };
     actions.open = [this](const std::vector<std::string>& paths) {
         // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
-        if (modalDialog == 1 || !context_->playerView) return;
+        if (modalDialog == 1 || !context_->playerView || (loadSteps_ && loadSteps_->Yielding())) return;
         context_->playerView->loads().DropOnPlayer(paths);
     };
     actions.seek = [this](int32_t seconds) { controller_->SeekTo(seconds); };
@@ -252,6 +266,12 @@ void CPlayerApp::StartDesktopServices() {
 
 void CPlayerApp::RequestQuit() {
     quitRequested_ = true;
+    // Inside a load's step the close waits for the load, which now fails its remaining
+    // files at once.
+    if (loadSteps_ && loadSteps_->Yielding()) {
+        QTimer::singleShot(20, this, [this] { RequestQuit(); });
+        return;
+    }
     // Close modal dialogs and message boxes first so that their loops return.
     for (int guard = 0; guard < 16; ++guard) {
         QWidget* modal = QApplication::activeModalWidget();
@@ -314,7 +334,22 @@ void CPlayerApp::ReceiveHandOff(const std::vector<std::string>& paths,
         return;
     }
     handOffQueue_.push_back({paths, commands});
+    LoadQueuedHandOffs();
+}
+
+void CPlayerApp::LoadQueuedHandOffs() {
     if (loadingHandOff_) return;  // the loop below, further up the stack, takes it
+    if (loadSteps_ && loadSteps_->Yielding()) {
+        // A load is under way further up the stack: these paths come after its songs.
+        if (!handOffRetryPending_) {
+            handOffRetryPending_ = true;
+            QTimer::singleShot(20, this, [this] {
+                handOffRetryPending_ = false;
+                LoadQueuedHandOffs();
+            });
+        }
+        return;
+    }
     loadingHandOff_ = true;
     while (!handOffQueue_.empty() && !quitRequested_) {
         HandOff next = std::move(handOffQueue_.front());

@@ -27,6 +27,7 @@ class ListwindowFrm;
 class MessageBoxSink;
 class MprisService;
 class DesktopNotifier;
+class LoadSteps;
 class PlaybackController;
 class SignalWatcher;
 class SingleInstance;
@@ -142,6 +143,10 @@ private:
         std::vector<std::string> commands;
     };
     std::vector<HandOff> handOffQueue_;
+    // Loads the queued hand-offs, unless a load further up the stack is turning the event
+    // loop: then they wait for it (tried again shortly).
+    void LoadQueuedHandOffs();
+    bool handOffRetryPending_ = false;
     std::vector<std::string> pendingCommands_;
     bool loadingHandOff_ = false;
     int exitCode_ = 0;
@@ -152,6 +157,8 @@ private:
     std::unique_ptr<MessageBoxSink> ownMessages_;
     MessageSink* messages_ = nullptr;
     std::unique_ptr<SongList> songs_;
+    std::unique_ptr<LoadSteps> loadSteps_;  // the song list's analyses, in steps
+    int32_t songsShown_ = -1;               // songs the list window showed at the last step
     std::unique_ptr<PlaybackController> controller_;
     std::unique_ptr<PlayerContext> context_;
     std::unique_ptr<SingleInstance> instance_;

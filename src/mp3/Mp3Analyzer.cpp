@@ -830,15 +830,33 @@ text::LegacyCodepage LegacyPreference() { return gLegacyPreference.load(std::mem
 namespace {
 thread_local int tBatchDepth = 0;
 thread_local bool tBatchReplayed = false;
+std::atomic<uint64_t> gBatchNumbers{0};
+thread_local uint64_t tBatchNumber = 0;  // the outermost batch's on this thread
+thread_local uint64_t tReplayedFor = 0;  // the batch the journals were last replayed for here
 }  // namespace
 
 AnalysisBatch::AnalysisBatch() {
-    if (tBatchDepth++ == 0) tBatchReplayed = false;
+    if (tBatchDepth++ == 0) {
+        tBatchReplayed = false;
+        tBatchNumber = ++gBatchNumbers;
+    }
+}
+
+AnalysisBatch::AnalysisBatch(uint64_t onBehalfOf) {
+    if (tBatchDepth++ == 0) {
+        tBatchNumber = onBehalfOf != 0 ? onBehalfOf : ++gBatchNumbers;
+        tBatchReplayed = onBehalfOf != 0 && tReplayedFor == onBehalfOf;
+    }
 }
 
 AnalysisBatch::~AnalysisBatch() {
-    if (--tBatchDepth == 0) fileio::FlushClose();
+    if (--tBatchDepth == 0) {
+        fileio::FlushClose();
+        tBatchNumber = 0;
+    }
 }
+
+uint64_t AnalysisBatch::Current() { return tBatchDepth > 0 ? tBatchNumber : 0; }
 
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy) {
@@ -847,6 +865,7 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
     if (tBatchDepth == 0 || !tBatchReplayed) {
         safefile::ReplayJournals();
         tBatchReplayed = tBatchDepth > 0;
+        if (tBatchReplayed) tReplayedFor = tBatchNumber;
     }
     // The open never blocks on a FIFO; only regular files are analysed.
     const int fd = fileio::OpenForReading(path, tBatchDepth > 0);

@@ -126,10 +126,17 @@ std::optional<std::vector<TagFrameHead>> ReadTagFrameHeads(const std::string& pa
 // look at the journal folder instead of one per file). Inside a batch the close of each
 // file may also wait for the next file's first reads (see fileio::Close); the last one is
 // closed when the outermost batch ends. Batches may nest.
+//
+// A thread that analyses files for another thread's batch (a loading worker) opens its own
+// batch with that batch's number: the journals are then replayed once per number, however
+// often the worker's own batch ends and begins again.
 class AnalysisBatch {
 public:
     AnalysisBatch();
+    explicit AnalysisBatch(uint64_t onBehalfOf);
     ~AnalysisBatch();
+    // The number of the outermost batch open on this thread; 0 when none is.
+    static uint64_t Current();
     AnalysisBatch(const AnalysisBatch&) = delete;
     AnalysisBatch& operator=(const AnalysisBatch&) = delete;
 };

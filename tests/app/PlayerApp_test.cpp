@@ -6,6 +6,8 @@
 #include <QSystemTrayIcon>
 #include "platform/IniFile.h"
 #include "playback/PlaybackController.h"
+#include "songlist/LoadCommands.h"
+#include "songlist/LoadMessages.h"
 #include "songlist/MessageSink.h"
 #include "songlist/SongList.h"
 #include "ui/CPlayerView.h"
@@ -15,8 +17,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -422,4 +427,79 @@ TEST_F(PlayerAppTest, CommandsOfTheFirstStartRunOnceItIsUp) {
     QCoreApplication::processEvents();
     EXPECT_EQ(app_->songs().currentIndex, 1);
     EXPECT_EQ(app_->controller().playState, PlaybackController::kPlaying);
+}
+
+// Loading many files runs in steps: the event loop turns between them (timers fire, the
+// list window shows the list as it fills, a hand-off is answered), and the list at the
+// end is the one a load in one go makes: the same songs in the same order, the song limit
+// and the duplicate rule applied alike, the same boxes, and the first song playing. A
+// hand-off that arrives during the load is loaded after it.
+TEST_F(PlayerAppTest, ManyFilesLoadInStepsToTheListOfALoadInOneGo) {
+    WriteIni("[main]\nzyuuhuku=1\n");
+    // A folder of 1100 songs (hard links of one file: analysed alike, cheap to make) with
+    // a playlist that names some of them again and a file that does not exist, then a
+    // second copy of a song already in the folder: more than the list takes.
+    const fs::path folder = root_ / "many";
+    fs::create_directories(folder / "sub");
+    for (int i = 0; i < 1100; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%04d.mp3", i);
+        fs::create_hard_link(root_ / "a.mp3", (i % 3 ? folder : folder / "sub") / name);
+    }
+    const std::vector<std::string> firstItems = {Song("b.mp3"), (root_ / "list.m3u").string(), Song("gone.mp3"),
+                                                 Song("b.mp3"), Song("c.mp3")};
+    std::ofstream(root_ / "list.m3u") << "many/s0001.mp3\nmissing.mp3\nmany/s0002.mp3\n";
+    fs::create_hard_link(root_ / "a.mp3", root_ / "d.mp3");  // handed off during the load
+    std::vector<std::string> items = firstItems;
+    items.push_back(folder.string());
+
+    // The list of a load in one go: the song list's own loader with the file analysis in place.
+    ShownMessageSink oneGoMessages;
+    SongList oneGo(oneGoMessages);
+    oneGo.zyuuhuku = 1;
+    LoadCommands(oneGo).DropOnPlayer(items);
+    ASSERT_EQ(oneGo.songCount(), SongList::songLimit);
+
+    CPlayerApp& app = Start();
+    std::vector<int32_t> countsSeen;  // the list's length at each turn of the event loop
+    bool handedOff = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        countsSeen.push_back(app.songs().songCount());
+        if (!handedOff && countsSeen.back() > 100) {
+            handedOff = true;
+            app.frame()->OnHandOff({Song("d.mp3")});  // queued behind the load
+            countsSeen.push_back(-app.songs().songCount());
+        }
+    });
+    ticker.start(0);
+    app.context().playerView->loads().DropOnPlayer(items);
+    ticker.stop();
+
+    ASSERT_GE(countsSeen.size(), 3u) << "the event loop never turned during the load";
+    EXPECT_TRUE(handedOff);
+    // Between the first and the last turn the list grew, and the hand-off changed nothing.
+    EXPECT_GT(std::count_if(countsSeen.begin(), countsSeen.end(),
+                            [](int32_t n) { return n > 0 && n < SongList::songLimit; }),
+              1);
+    EXPECT_TRUE(std::is_sorted(countsSeen.begin(), countsSeen.end(), [](int32_t a, int32_t b) {
+        return std::abs(a) < std::abs(b);
+    }));
+
+    // The queued hand-off is loaded once the load is over: the list is full, so it only
+    // shows the limit.
+    QTest::qWait(100);
+    EXPECT_EQ(app.songs().songPaths, oneGo.songPaths);
+    EXPECT_EQ(app.songs().songTexts, oneGo.songTexts);
+    EXPECT_EQ(app.songs().totalSeconds, oneGo.totalSeconds);
+    EXPECT_EQ(app.songs().totalKilobytes, oneGo.totalKilobytes);
+    std::vector<std::string> shown, expected;
+    for (const auto& m : messages_.messages) shown.push_back(m.text);
+    for (const auto& m : oneGoMessages.messages) expected.push_back(m.text);
+    ShownMessageSink full;  // the hand-off's box: the list is full
+    full.Notify({NoticeId::ListFull});
+    expected.push_back(full.messages.at(0).text);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(app.controller().playState, PlaybackController::kPlaying);
+    EXPECT_EQ(app.songs().currentIndex, 0);
 }
