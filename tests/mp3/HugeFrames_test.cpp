@@ -16,6 +16,7 @@
 
 #include "Mp3TestBytes.h"
 #include "mp3/FileReads.h"
+#include "mp3/Id3v2Convert.h"
 #include "mp3/Mp3Analyzer.h"
 
 namespace fs = std::filesystem;
@@ -143,21 +144,96 @@ TEST_F(HugeFrames, FrameHeadsGiveThePicturesSizeWithoutReadingIt) {
     }
 }
 
-// The heads of small frames are the payloads themselves, and agree with the frames of the
-// tags in the committed fixtures whatever their form (unsynchronised, v2.4, pictures).
+// The heads of small frames are the payloads themselves, and the frames agree with those
+// of the whole-tag reader in the committed fixtures whatever their form (unsynchronised,
+// v2.4, pictures).
 TEST(FrameHeads, SmallFramesAreReadWhole) {
     for (const char* name : {"cover_art.mp3", "v23_unsync.mp3", "v24_unsync.mp3", "mutagen_v24.mp3"}) {
         SCOPED_TRACE(name);
         const std::string path = std::string(REDOZ_TESTDATA_DIR) + "/mp3/" + name;
         const auto all = ReadTagFrameHeads(path, [](std::string_view) { return true; }, 0);
         const auto heads = ReadTagFrameHeads(path, [](std::string_view) { return false; }, 8);
-        ASSERT_TRUE(all && heads);
+        const auto reference = id3v2convert::ReadTagFrames(path);  // reads the tag whole
+        ASSERT_TRUE(all && heads && reference);
         ASSERT_EQ(all->size(), heads->size());
+        ASSERT_EQ(all->size(), reference->size());
         ASSERT_FALSE(all->empty());
         for (size_t i = 0; i < all->size(); ++i) {
+            EXPECT_EQ((*all)[i].id, (*reference)[i].first);
+            EXPECT_EQ((*all)[i].payload, (*reference)[i].second);
             EXPECT_EQ((*all)[i].payload.size(), (*all)[i].payloadSize);
             EXPECT_EQ((*heads)[i].payloadSize, (*all)[i].payloadSize) << (*all)[i].id;
             EXPECT_EQ((*heads)[i].payload, (*all)[i].payload.substr(0, (*heads)[i].payload.size()));
         }
+    }
+}
+
+// A v2.3 tag unsynchronised as a whole and too large to be held is re-synchronised block
+// by block as it is read: the record is the one the whole tag undone at once gives, also
+// where a 0xFF ends one block and its inserted zero starts the next, and where frames
+// and the text the record shows lie beyond the first blocks.
+TEST_F(HugeFrames, BlockwiseResynchronisationReadsAsTheWholeTagUndone) {
+    // Unsynchronises a frame body (0xFF followed by 0x00 or by a byte with its top three
+    // bits set gets a zero after it; so does a final 0xFF).
+    auto unsync = [](const std::string& plain) {
+        std::string out;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            out += plain[i];
+            const bool ff = uint8_t(plain[i]) == 0xFF;
+            if (ff && (i + 1 == plain.size() || plain[i + 1] == 0 || (uint8_t(plain[i + 1]) & 0xE0) == 0xE0))
+                out += '\0';
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        size_t fillBytes;  // of the PRIV frame before the texts
+        char fill;
+    };
+    // 64 KiB blocks: fills that put a 0xFF and its zero on either side of a block's end.
+    const Case cases[] = {
+        {"zeros", 70000, '\0'},
+        {"0xFF 0x00 pairs across blocks", 3 * 65536 + 7, '\xFF'},
+        {"0xFF 0x00 pairs, one byte on", 3 * 65536 + 8, '\xFF'},
+        {"0xFF 0xE0", 40000, '\xE0'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string priv = "owner\0"s;
+        for (size_t i = 0; i < c.fillBytes; ++i) priv += (i % 2 == 0 && c.fill != '\0') ? '\xFF' : c.fill;
+        std::string frames = Frame(3, "TIT2", "\0Before"s) + Frame(3, "PRIV", priv) +
+                             Frame(3, "TPE1", "\0\xFF\xFF"s + "After") + Frame(3, "COMM", "\0eng\0Last"s);
+        // Sizes count the re-synchronised bytes; the tag stores the unsynchronised ones.
+        std::string stored;
+        for (size_t at = 0; at < frames.size();) {
+            const uint32_t size = (uint32_t(uint8_t(frames[at + 4])) << 24) | (uint32_t(uint8_t(frames[at + 5])) << 16) |
+                                  (uint32_t(uint8_t(frames[at + 6])) << 8) | uint8_t(frames[at + 7]);
+            stored += frames.substr(at, 10) + unsync(frames.substr(at + 10, size));
+            at += 10 + size;
+        }
+        std::string audio;
+        for (int i = 0; i < 40; ++i) audio += MpegFrame(417);
+        const std::string file = "ID3\x03\x00\x80"s + Syncsafe(uint32_t(stored.size() + 100)) + stored +
+                                 std::string(100, '\0') + audio;
+        const fs::path path = folder_ / "unsync.mp3";
+        std::ofstream(path, std::ios::binary) << file;
+
+        CMp3Info fromFile, whole;
+        ASSERT_EQ(AnalyzeFile(fromFile, path.string(), TagReadLevel::Full), AnalyzeResult::Ok);
+        const id3v2::MemorySource memory(file);  // held: undone at once
+        ASSERT_EQ(AnalyzeSource(whole, memory, TagReadLevel::Full), AnalyzeResult::Ok);
+        EXPECT_EQ(fromFile.v2Title, "Before");
+        EXPECT_EQ(fromFile.v2Comment, "Last");
+        EXPECT_EQ(fromFile.v2Artist, whole.v2Artist);
+        EXPECT_EQ(fromFile.v2Title, whole.v2Title);
+        EXPECT_EQ(fromFile.v2Comment, whole.v2Comment);
+
+        const auto heads = ReadTagFrameHeads(path.string(), [](std::string_view id) { return id != "PRIV"; }, 16);
+        ASSERT_TRUE(heads);
+        ASSERT_EQ(heads->size(), 4u);
+        EXPECT_EQ((*heads)[1].payloadSize, priv.size());
+        EXPECT_EQ((*heads)[1].payload, priv.substr(0, 16));
+        EXPECT_EQ((*heads)[2].payload, "\0\xFF\xFF"s + "After");
+        EXPECT_EQ((*heads)[3].payload, "\0eng\0Last"s);
     }
 }
