@@ -171,6 +171,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
         settings, *songs_, *controller_, skin, currentInfo, *messages_, modalDialog,
         dataFolder.string(), *this});
     frame_ = std::make_unique<CMainFrame>(*this);
+    frame_->installEventFilter(this);
     frame_->show();
     frame_->repaint();
     auto* list = new ListwindowFrm(*context_, frame_.get());
@@ -282,6 +283,15 @@ void CPlayerApp::RequestQuit() {
             modal->close();
     }
     if (frame_) frame_->close();
+}
+
+bool CPlayerApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frame_.get() && event->type() == QEvent::Close && loadSteps_ && loadSteps_->Yielding()) {
+        event->ignore();
+        RequestQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CPlayerApp::LoadStartList(bool commandLine, const std::vector<std::string>& paths) {

@@ -126,6 +126,11 @@ public:
     void OpenHotkeyDialog();
     void ReloadSkin();
 
+protected:
+    // A close of the main frame that arrives inside a step of a load (the window manager's
+    // close button) waits for the load, as a SIGTERM does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool RunSecondInstance(const std::vector<std::string>& paths,
                            const std::vector<std::string>& commands);

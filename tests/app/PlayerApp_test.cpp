@@ -488,7 +488,7 @@ TEST_F(PlayerAppTest, ManyFilesLoadInStepsToTheListOfALoadInOneGo) {
 
     // The queued hand-off is loaded once the load is over: the list is full, so it only
     // shows the limit.
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messages_.messages.size() > oneGoMessages.messages.size(); }, 5000));
     EXPECT_EQ(app.songs().songPaths, oneGo.songPaths);
     EXPECT_EQ(app.songs().songTexts, oneGo.songTexts);
     EXPECT_EQ(app.songs().totalSeconds, oneGo.totalSeconds);
@@ -502,4 +502,39 @@ TEST_F(PlayerAppTest, ManyFilesLoadInStepsToTheListOfALoadInOneGo) {
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(app.controller().playState, PlaybackController::kPlaying);
     EXPECT_EQ(app.songs().currentIndex, 0);
+}
+
+// A close that arrives inside a step of a load (the window's close button, a SIGTERM)
+// waits for the load, whose remaining files then fail at once; the program then closes as
+// always, with the songs loaded before the close in lastlist.m3u.
+TEST_F(PlayerAppTest, CloseDuringALoadWaitsForTheLoad) {
+    WriteIni("[main]\nstartload=1\n");
+    fs::create_directories(root_ / "many");
+    for (int i = 0; i < 300; ++i)
+        fs::create_hard_link(root_ / "a.mp3", root_ / "many" / ("s" + std::to_string(1000 + i) + ".mp3"));
+    CPlayerApp& app = Start();
+    bool closed = false;
+    int32_t songsAtClose = -1;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!closed && app.songs().songCount() > 50) {
+            closed = true;
+            app.frame()->close();
+            songsAtClose = app.songs().songCount();
+            EXPECT_TRUE(app.frame()->isVisible()) << "the close waits for the load";
+        }
+    });
+    ticker.start(0);
+    app.context().playerView->loads().DropOnPlayer({(root_ / "many").string()});
+    ticker.stop();
+    ASSERT_TRUE(closed);
+    // The file being read when the close came is finished; none after it is read.
+    const int32_t loaded = app.songs().songCount();
+    EXPECT_TRUE(loaded == songsAtClose || loaded == songsAtClose + 1) << loaded << " after " << songsAtClose;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.frame()->isVisible(); }, 5000));
+    EXPECT_EQ(app.playbackReady, 0);
+    std::ifstream lastList(root_ / "home/lastlist.m3u");
+    int lines = 0;
+    for (std::string line; std::getline(lastList, line);) ++lines;
+    EXPECT_EQ(lines, loaded);
 }
