@@ -599,14 +599,17 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
                      TagReadLevel level, text::LegacyCodepage legacy) {
     if (header.version == 2 && (header.flags & kV22Compression)) return;  // no readable frames
     // v2.2 and v2.3 unsynchronise the whole tag and their sizes count the re-synchronised bytes.
-    // A tag held in memory is re-synchronised at once; a larger one as it is read.
+    // A tag of up to one block is re-synchronised at once; a larger one as it is read.
     std::string resynced;
     id3v2::MemorySource resyncedSource{std::string_view()};
     std::optional<ResyncedSource> resyncedFile;
     const ByteSource* walked = &body;
     if (header.version <= 3 && header.unsync()) {
-        if (const std::optional<std::string_view> held = body.Held(0, body.size())) {
-            resynced = id3v2::UndoUnsync(*held);
+        std::string scratch;
+        const std::optional<std::string_view> small =
+            body.size() <= ResyncedSource::kBlockBytes ? body.Peek(0, body.size(), scratch) : std::nullopt;
+        if (small) {
+            resynced = id3v2::UndoUnsync(*small);
             resyncedSource = id3v2::MemorySource(resynced);
             walked = &resyncedSource;
         } else {

@@ -195,7 +195,7 @@ TEST_F(HugeFrames, BlockwiseResynchronisationReadsAsTheWholeTagUndone) {
         {"zeros", 70000, '\0'},
         {"0xFF 0x00 pairs across blocks", 3 * 65536 + 7, '\xFF'},
         {"0xFF 0x00 pairs, one byte on", 3 * 65536 + 8, '\xFF'},
-        {"0xFF 0xE0", 40000, '\xE0'},
+        {"0xFF 0xE0", 70000, '\xE0'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
