@@ -3,14 +3,16 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "mp3/Mp3Analyzer.h"
 
 namespace {
 
-// How long a file may take before the event loop turns while the worker reads on: most
-// files take well under a millisecond, so most loads never wait in the loop.
+// How long a file on the worker may take before the event loop turns while the worker
+// reads on.
 constexpr std::chrono::milliseconds kQuickFile{10};
 
 }  // namespace
@@ -48,16 +50,20 @@ void LoadSteps::Work(std::stop_token stop) {
         lock.lock();
         job.result = result;
         job.done = true;
-        // The loading thread waits on the condition or in its event loop: wake both.
-        if (job.wake) job.wake->wakeUp();
+        // The loading thread waits on the condition or in its event loop: wake it there.
+        if (waiting_ && job.wake) job.wake->wakeUp();
         changed_.notify_all();
     }
 }
 
-void LoadSteps::Turn(QEventLoop::ProcessEventsFlags flags) {
+void LoadSteps::Turn() {
     ++yielding_;
-    if (showProgress_) showProgress_();
-    QCoreApplication::processEvents(flags);
+    const auto now = std::chrono::steady_clock::now();
+    if (showProgress_ && now - lastShown_ >= kStepTime) {
+        showProgress_();
+        lastShown_ = now;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     --yielding_;
     filesSinceTurn_ = 0;
     lastTurn_ = std::chrono::steady_clock::now();
@@ -65,35 +71,53 @@ void LoadSteps::Turn(QEventLoop::ProcessEventsFlags flags) {
 
 AnalyzeResult LoadSteps::Analyze(CMp3Info& record, const std::string& path, TagReadLevel level) {
     if (cancelled && cancelled()) return AnalyzeResult::OpenFailed;
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     // A load from inside a turn of the loop (nothing starts one there today) or without an
     // event loop analyses in place.
-    if (yielding_ > 0 || !dispatcher) return AnalyzeFile(record, path, level, LegacyPreference());
+    if (yielding_ > 0 || !QAbstractEventDispatcher::instance()) return AnalyzeFile(record, path, level, LegacyPreference());
 
-    if (++filesSinceTurn_ > kFilesPerStep || std::chrono::steady_clock::now() - lastTurn_ >= kStepTime)
-        Turn(QEventLoop::ExcludeUserInputEvents);
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastFile_ > std::chrono::milliseconds(500)) slowLoad_ = false;  // another load
+    if (++filesSinceTurn_ > kFilesPerStep || now - lastTurn_ >= kStepTime) Turn();
 
+    struct stat st {};
+    const bool large = ::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) > kLargeFileBytes;
+    AnalyzeResult result;
+    if (large || slowLoad_) {
+        result = AnalyzeOnWorker(record, path, level);
+    } else {
+        const auto start = std::chrono::steady_clock::now();
+        result = AnalyzeFile(record, path, level, LegacyPreference());
+        if (std::chrono::steady_clock::now() - start >= kSlowFile) slowLoad_ = true;
+    }
+    lastFile_ = std::chrono::steady_clock::now();
+    return result;
+}
+
+AnalyzeResult LoadSteps::AnalyzeOnWorker(CMp3Info& record, const std::string& path, TagReadLevel level) {
     Job job;
     job.record = &record;
     job.path = &path;
     job.level = level;
     job.batch = AnalysisBatch::Current();
-    job.wake = dispatcher;
+    job.wake = QAbstractEventDispatcher::instance();
     std::unique_lock lock(mutex_);
     job_ = &job;
     changed_.notify_all();
     if (!changed_.wait_for(lock, kQuickFile, [&job] { return job.done; })) {
         // A slow file: the loop turns until the worker is done with it.
-        bool first = true;
+        waiting_ = true;
+        ++yielding_;
         while (!job.done) {
             lock.unlock();
-            ++yielding_;
-            if (first && showProgress_) showProgress_();
-            first = false;
+            if (showProgress_ && std::chrono::steady_clock::now() - lastShown_ >= kStepTime) {
+                showProgress_();
+                lastShown_ = std::chrono::steady_clock::now();
+            }
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-            --yielding_;
             lock.lock();
         }
+        --yielding_;
+        waiting_ = false;
         filesSinceTurn_ = 0;
         lastTurn_ = std::chrono::steady_clock::now();
     }

@@ -1,9 +1,11 @@
 #pragma once
 // LoadSteps: song loading that never holds the windows and the hand-off for long. The song
-// list analyses its files through Analyze (SongList::SetAnalyzer); each file is analysed
-// on a worker thread, and the event loop runs while the worker reads a slow file (a cold
-// disk, a huge tag) and, between files, at least every kFilesPerStep files or kStepTime.
-// Every turn shows the list as far as it has been filled.
+// list analyses its files through Analyze (SongList::SetAnalyzer). Between files the event
+// loop turns every kFilesPerStep files and after kStepTime, and the list window shows the
+// list as far as it has been filled (at most every kStepTime). A file is analysed where
+// the load runs, as it always was, unless it may take long: a file over kLargeFileBytes
+// (a huge tag), and every file of a load once one took kSlowFile (a cold or remote disk),
+// is analysed on a worker thread while the event loop turns.
 //
 // The loading itself stays where it was, on the user-interface thread and in its order:
 // the list's rules (the song limit, the duplicate rule, the order of the songs, the boxes
@@ -30,6 +32,8 @@ class LoadSteps {
 public:
     static constexpr int kFilesPerStep = 32;
     static constexpr std::chrono::milliseconds kStepTime{50};
+    static constexpr uint64_t kLargeFileBytes = 32 << 20;
+    static constexpr std::chrono::milliseconds kSlowFile{20};
 
     // `showProgress` draws the list as it is now (called on the turns of a load).
     explicit LoadSteps(std::function<void()> showProgress);
@@ -37,7 +41,7 @@ public:
     LoadSteps(const LoadSteps&) = delete;
     LoadSteps& operator=(const LoadSteps&) = delete;
 
-    // The song list's analyzer: AnalyzeFile with the legacy preference, on the worker.
+    // The song list's analyzer: AnalyzeFile with the legacy preference.
     AnalyzeResult Analyze(CMp3Info& record, const std::string& path, TagReadLevel level);
 
     // True while the event loop turns inside a load.
@@ -57,12 +61,17 @@ private:
         bool done = false;
     };
     void Work(std::stop_token stop);
-    void Turn(QEventLoop::ProcessEventsFlags flags);
+    void Turn();
+    AnalyzeResult AnalyzeOnWorker(CMp3Info& record, const std::string& path, TagReadLevel level);
 
     std::function<void()> showProgress_;
     int yielding_ = 0;
     int filesSinceTurn_ = 0;
     std::chrono::steady_clock::time_point lastTurn_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastShown_ = lastTurn_;
+    std::chrono::steady_clock::time_point lastFile_ = lastTurn_;  // when the last analysis ended
+    bool slowLoad_ = false;  // a file of this load took kSlowFile: the rest go to the worker
+    bool waiting_ = false;   // the loading thread waits in its event loop (guarded by mutex_)
 
     std::mutex mutex_;
     std::condition_variable_any changed_;

@@ -447,7 +447,17 @@ TEST_F(PlayerAppTest, ManyFilesLoadInStepsToTheListOfALoadInOneGo) {
         fs::create_hard_link(root_ / "a.mp3", (i % 3 ? folder : folder / "sub") / name);
     }
     const std::vector<std::string> firstItems = {Song("b.mp3"), (root_ / "list.m3u").string(), Song("gone.mp3"),
-                                                 Song("b.mp3"), Song("c.mp3")};
+                                                 Song("b.mp3"), Song("c.mp3"), Song("big.mp3")};
+    {
+        // A song behind a tag of 64 MB of padding (a hole): a file read on the worker.
+        std::ifstream song(root_ / "a.mp3", std::ios::binary);
+        std::ofstream big(root_ / "big.mp3", std::ios::binary);
+        constexpr uint32_t kBody = 64'000'000;
+        big << "ID3" << char(3) << char(0) << char(0) << char((kBody >> 21) & 0x7F) << char((kBody >> 14) & 0x7F)
+            << char((kBody >> 7) & 0x7F) << char(kBody & 0x7F);
+        big.seekp(kBody, std::ios::cur);
+        big << song.rdbuf();
+    }
     std::ofstream(root_ / "list.m3u") << "many/s0001.mp3\nmissing.mp3\nmany/s0002.mp3\n";
     fs::create_hard_link(root_ / "a.mp3", root_ / "d.mp3");  // handed off during the load
     std::vector<std::string> items = firstItems;
@@ -459,6 +469,7 @@ TEST_F(PlayerAppTest, ManyFilesLoadInStepsToTheListOfALoadInOneGo) {
     oneGo.zyuuhuku = 1;
     LoadCommands(oneGo).DropOnPlayer(items);
     ASSERT_EQ(oneGo.songCount(), SongList::songLimit);
+    ASSERT_NE(std::find(oneGo.songPaths.begin(), oneGo.songPaths.end(), Song("big.mp3")), oneGo.songPaths.end());
 
     CPlayerApp& app = Start();
     std::vector<int32_t> countsSeen;  // the list's length at each turn of the event loop
