@@ -16,6 +16,9 @@
 
 namespace {
 
+// How much of a picture frame info reads: its MIME type, picture type and description.
+constexpr size_t kPictureHeadBytes = 64 * 1024;
+
 class JsonObject {
 public:
     JsonObject& Num(const char* key, uint64_t value) {
@@ -66,8 +69,11 @@ std::string InfoJson(const CMp3Info& m, AnalyzeResult result) {
     size_t pictures = 0;
     if (m.hasV2 && (m.v2Version == 3 || m.v2Version == 4)) {
         const auto legacy = static_cast<text::LegacyText>(m.v2Legacy);
-        if (auto frames = id3v2convert::ReadTagFrames(m.path)) {
-            for (const auto& [id, payload] : *frames) {
+        // The texts are read whole; of a picture only its head (MIME type, picture type,
+        // description): the picture itself, whatever its size, is passed over.
+        auto shown = [](std::string_view id) { return id != "APIC"; };
+        if (auto frames = ReadTagFrameHeads(m.path, shown, kPictureHeadBytes)) {
+            for (const auto& [id, payload, payloadSize] : *frames) {
                 if (id == "TPE2" && albumArtist.empty()) {
                     albumArtist = id3v2::ReadFrameText(payload, id3v2::FrameKind::Text, nullptr, legacy);
                 } else if (id == "TPOS" && disc.empty()) {
@@ -76,6 +82,7 @@ std::string InfoJson(const CMp3Info& m, AnalyzeResult result) {
                     lyrics = id3v2::ReadFrameText(payload, id3v2::FrameKind::Comment, nullptr, legacy);
                 } else if (id == "APIC") {
                     if (!pictures++) cover = id3v2convert::FindPicture(payload);
+                    if (cover && pictures == 1) cover->size = size_t(payloadSize - (payload.size() - cover->size));
                 }
             }
         }

@@ -14,10 +14,12 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "app/CMainFrame.h"
 #include "app/DesktopNotifier.h"
 #include "app/HandOffMessage.h"
+#include "app/LoadSteps.h"
 #include "app/MessageBoxSink.h"
 #include "app/MprisService.h"
 #include "app/OpenUriNotice.h"
@@ -204,6 +206,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
         settings, *songs_, *controller_, skin, currentInfo, *messages_, modalDialog,
         dataFolder.string(), *this});
     frame_ = std::make_unique<CMainFrame>(*this);
+    frame_->installEventFilter(this);
     frame_->show();
     frame_->repaint();
     auto* list = new ListwindowFrm(*context_, frame_.get());
@@ -214,6 +217,17 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     if (settings.mainwindowshow == 0) frame_->hide();
     if (settings.listwindowshow == 0) list->hide();
     if (trayMissing_) NoteMissingTray();
+    // From here on the list's files are analysed in steps, with the list window drawn as
+    // it fills (when the list changed since the last step).
+    loadSteps_ = std::make_unique<LoadSteps>([this] {
+        if (!frame_ || !frame_->view() || songs_->songCount() == songsShown_) return;
+        songsShown_ = songs_->songCount();
+        frame_->view()->ShowLoadedList();
+    });
+    loadSteps_->cancelled = [this] { return quitRequested_; };
+    songs_->SetAnalyzer([this](CMp3Info& record, const std::string& path, TagReadLevel level) {
+        return loadSteps_->Analyze(record, path, level);
+    });
     // Paint both windows now; a hand-off that is already waiting is queued meanwhile.
     QCoreApplication::processEvents();
     if (quitRequested_) {
@@ -247,8 +261,9 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     }
     if (!quitRequested_) LoadPendingPaths();
     if (quitRequested_) {
-        // A signal arrived during start-up (inside one of its message boxes): the frame
-        // has already run its close handling.
+        // A signal arrived during start-up: inside one of its message boxes the frame has
+        // already run its close handling; inside a step of a load it waited for the load.
+        frame_->close();
         exitCode_ = 0;
         return false;
     }
@@ -283,8 +298,9 @@ void CPlayerApp::StartDesktopServices() {
 }
 
 void CPlayerApp::OpenFromDesktop(const std::vector<std::string>& paths) {
-    // A drop cannot reach the player while one of its modal dialogs runs; neither does this.
-    if (modalDialog == 1 || !context_ || !context_->playerView) return;
+    // A drop cannot reach the player while one of its modal dialogs runs or a load is
+    // between its steps; neither does this.
+    if (modalDialog == 1 || !context_ || !context_->playerView || (loadSteps_ && loadSteps_->Yielding())) return;
     desktopOpens_.push_back(paths);
     if (openingFromDesktop_) return;  // the loop below, further up the stack, takes it
     openingFromDesktop_ = true;
@@ -298,6 +314,12 @@ void CPlayerApp::OpenFromDesktop(const std::vector<std::string>& paths) {
 
 void CPlayerApp::RequestQuit() {
     quitRequested_ = true;
+    // Inside a load's step the close waits for the load, which now fails its remaining
+    // files at once.
+    if (loadSteps_ && loadSteps_->Yielding()) {
+        QTimer::singleShot(20, this, [this] { RequestQuit(); });
+        return;
+    }
     // Close modal dialogs and message boxes first so that their loops return.
     for (int guard = 0; guard < 16; ++guard) {
         QWidget* modal = QApplication::activeModalWidget();
@@ -308,6 +330,15 @@ void CPlayerApp::RequestQuit() {
             modal->close();
     }
     if (frame_) frame_->close();
+}
+
+bool CPlayerApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frame_.get() && event->type() == QEvent::Close && loadSteps_ && loadSteps_->Yielding()) {
+        event->ignore();
+        RequestQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CPlayerApp::LoadStartList(bool commandLine, const std::vector<std::string>& paths) {
@@ -360,7 +391,22 @@ void CPlayerApp::ReceiveHandOff(const std::vector<std::string>& paths,
         return;
     }
     handOffQueue_.push_back({paths, commands});
+    LoadQueuedHandOffs();
+}
+
+void CPlayerApp::LoadQueuedHandOffs() {
     if (loadingHandOff_) return;  // the loop below, further up the stack, takes it
+    if (loadSteps_ && loadSteps_->Yielding()) {
+        // A load is under way further up the stack: these paths come after its songs.
+        if (!handOffRetryPending_) {
+            handOffRetryPending_ = true;
+            QTimer::singleShot(20, this, [this] {
+                handOffRetryPending_ = false;
+                LoadQueuedHandOffs();
+            });
+        }
+        return;
+    }
     loadingHandOff_ = true;
     while (!handOffQueue_.empty() && !quitRequested_) {
         HandOff next = std::move(handOffQueue_.front());

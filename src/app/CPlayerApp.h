@@ -28,6 +28,7 @@ class MessageBoxSink;
 class MprisService;
 class OpenUriNotice;
 class DesktopNotifier;
+class LoadSteps;
 class PlaybackController;
 class SignalWatcher;
 class SingleInstance;
@@ -134,6 +135,11 @@ public:
     void OpenHotkeyDialog();
     void ReloadSkin();
 
+protected:
+    // A close of the main frame that arrives inside a step of a load (the window manager's
+    // close button) waits for the load, as a SIGTERM does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool RunSecondInstance(const std::vector<std::string>& paths,
                            const std::vector<std::string>& commands);
@@ -151,6 +157,10 @@ private:
         std::vector<std::string> commands;
     };
     std::vector<HandOff> handOffQueue_;
+    // Loads the queued hand-offs, unless a load further up the stack is turning the event
+    // loop: then they wait for it (tried again shortly).
+    void LoadQueuedHandOffs();
+    bool handOffRetryPending_ = false;
     std::vector<std::string> pendingCommands_;
     bool loadingHandOff_ = false;
     int exitCode_ = 0;
@@ -164,6 +174,8 @@ private:
     std::vector<std::vector<std::string>> desktopOpens_;
     bool openingFromDesktop_ = false;
     std::unique_ptr<SongList> songs_;
+    std::unique_ptr<LoadSteps> loadSteps_;  // the song list's analyses, in steps
+    int32_t songsShown_ = -1;               // songs the list window showed at the last step
     std::unique_ptr<PlaybackController> controller_;
     std::unique_ptr<PlayerContext> context_;
     std::unique_ptr<SingleInstance> instance_;

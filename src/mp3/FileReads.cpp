@@ -218,6 +218,8 @@ private:
     std::string previous_;  // the folder of the file opened before
 };
 
+thread_local uint64_t tBytesRead = 0;
+
 HeldFolder& ThisThreadsFolder() {
     thread_local HeldFolder folder;
     return folder;
@@ -239,6 +241,7 @@ bool PreadAll(int fd, char* dst, size_t n, uint64_t offset) {
         const ssize_t r = pread(fd, dst, n, static_cast<off_t>(offset));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
+        tBytesRead += static_cast<uint64_t>(r);
         dst += r, n -= static_cast<size_t>(r), offset += static_cast<uint64_t>(r);
     }
     return true;
@@ -248,6 +251,7 @@ bool ReadTwo(int fd, char* dst1, size_t n1, uint64_t offset1, char* dst2, size_t
     Ring& ring = ThisThread();
     int result1 = 0, result2 = 0;
     if (n1 > 0 && ring.usable() && ring.Read(fd, dst1, n1, offset1, dst2, n2, offset2, result1, result2)) {
+        tBytesRead += static_cast<uint64_t>(std::max(result1, 0)) + static_cast<uint64_t>(std::max(result2, 0));
         const bool first = Finish(fd, dst1, n1, offset1, result1);
         const bool second = n2 == 0 || Finish(fd, dst2, n2, offset2, result2);
         return first && second;
@@ -279,5 +283,7 @@ void FlushClose() {
 void AllowRing(bool allowed) { ThisThread().allow(allowed); }
 
 bool RingInUse() { return ThisThread().usable(); }
+
+uint64_t BytesRead() { return tBytesRead; }
 
 }  // namespace fileio

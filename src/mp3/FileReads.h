@@ -41,4 +41,8 @@ void AllowRing(bool allowed);
 // Whether this thread's reads go through io_uring now.
 bool RingInUse();
 
+// Bytes this thread has read through these functions since it started: what a reader's
+// cost in reading is measured by (a tag's large frames are meant to be skipped, not read).
+uint64_t BytesRead();
+
 }  // namespace fileio

@@ -100,6 +100,96 @@ private:
     size_t offset_, length_;
 };
 
+// Undoes the unsynchronisation of one stored block of a longer run (appending to out when
+// given) and returns the bytes it gives; afterFF carries a 0xFF at the block's end over to
+// the next block.
+size_t ResyncBlock(std::string_view block, bool& afterFF, std::string* out) {
+    size_t given = 0;
+    for (size_t i = 0; i < block.size();) {
+        if (afterFF && block[i] == 0) ++i;  // the zero inserted after 0xFF
+        afterFF = false;
+        const void* ff = i < block.size() ? std::memchr(block.data() + i, 0xFF, block.size() - i) : nullptr;
+        const size_t end = ff ? size_t(static_cast<const char*>(ff) - block.data()) + 1 : block.size();
+        if (out) out->append(block.data() + i, end - i);
+        given += end - i;
+        afterFF = ff != nullptr;
+        i = end;
+    }
+    return given;
+}
+
+// A tag body unsynchronised as a whole (v2.2, v2.3) that the source does not hold in
+// memory, re-synchronised as it is read. Frame sizes count the re-synchronised bytes, so
+// where a frame ends is known only by going through the bytes before it; a first pass
+// goes through the stored body a block at a time and notes where each block starts in
+// the re-synchronised form, and a read then undoes only the blocks it covers. Whatever
+// the tag's size, it holds two blocks: a picture of hundreds of megabytes is passed over
+// in the first pass and never kept.
+class ResyncedSource : public ByteSource {
+public:
+    static constexpr size_t kBlockBytes = 64 * 1024;
+
+    explicit ResyncedSource(const ByteSource& stored) : stored_(stored) {
+        bool afterFF = false;
+        uint64_t resynced = 0;
+        std::string scratch;
+        for (size_t at = 0; at < stored.size(); at += kBlockBytes) {
+            marks_.push_back({resynced, afterFF});
+            const std::optional<std::string_view> block = stored.Peek(at, std::min(kBlockBytes, stored.size() - at), scratch);
+            if (!block) return;
+            resynced += ResyncBlock(*block, afterFF, nullptr);
+        }
+        size_ = size_t(resynced);
+        ok_ = true;
+    }
+    bool ok() const { return ok_; }
+    size_t size() const override { return size_; }
+    bool ReadAt(size_t offset, size_t n, std::string& out) const override {
+        if (!ok_ || offset > size_ || n > size_ - offset) return false;
+        out.clear();
+        // The last block that starts at or before offset.
+        size_t index = size_t(std::upper_bound(marks_.begin(), marks_.end(), uint64_t(offset),
+                                               [](uint64_t o, const Mark& m) { return o < m.resynced; }) -
+                              marks_.begin()) - 1;
+        for (; out.size() < n && index < marks_.size(); ++index) {
+            if (!Decode(index)) return false;
+            const uint64_t start = marks_[index].resynced;
+            const size_t from = offset + out.size() > start ? size_t(offset + out.size() - start) : 0;
+            if (from >= block_.size()) continue;
+            out.append(block_, from, std::min(block_.size() - from, n - out.size()));
+        }
+        return out.size() == n;
+    }
+
+private:
+    struct Mark {
+        uint64_t resynced;  // where the block starts in the re-synchronised bytes
+        bool afterFF;       // the stored byte before the block was 0xFF
+    };
+
+    bool Decode(size_t index) const {
+        if (index == blockIndex_) return true;
+        blockIndex_ = size_t(-1);
+        const size_t at = index * kBlockBytes;
+        const std::optional<std::string_view> block =
+            stored_.Peek(at, std::min(kBlockBytes, stored_.size() - at), scratch_);
+        if (!block) return false;
+        block_.clear();
+        bool afterFF = marks_[index].afterFF;
+        ResyncBlock(*block, afterFF, &block_);
+        blockIndex_ = index;
+        return true;
+    }
+
+    const ByteSource& stored_;
+    std::vector<Mark> marks_;
+    size_t size_ = 0;
+    bool ok_ = false;
+    mutable std::string scratch_;
+    mutable std::string block_;  // the re-synchronised bytes of block blockIndex_
+    mutable size_t blockIndex_ = size_t(-1);
+};
+
 // An open file; its first kPrefixBytes are read once, since the tag header, a small tag
 // and the first frame usually all lie there, and so are its last kSuffixBytes, which hold
 // the ID3v1 tag and the ends of the APEv2 and Lyrics3v2 blocks before it. Any other read
@@ -533,15 +623,24 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
                      TagReadLevel level, text::LegacyCodepage legacy) {
     if (header.version == 2 && (header.flags & kV22Compression)) return;  // no readable frames
     // v2.2 and v2.3 unsynchronise the whole tag and their sizes count the re-synchronised bytes.
+    // A tag of up to one block is re-synchronised at once; a larger one as it is read.
     std::string resynced;
     id3v2::MemorySource resyncedSource{std::string_view()};
+    std::optional<ResyncedSource> resyncedFile;
     const ByteSource* walked = &body;
     if (header.version <= 3 && header.unsync()) {
-        std::string stored;
-        if (!body.ReadAt(0, body.size(), stored)) return;
-        resynced = id3v2::UndoUnsync(stored);
-        resyncedSource = id3v2::MemorySource(resynced);
-        walked = &resyncedSource;
+        std::string scratch;
+        const std::optional<std::string_view> small =
+            body.size() <= ResyncedSource::kBlockBytes ? body.Peek(0, body.size(), scratch) : std::nullopt;
+        if (small) {
+            resynced = id3v2::UndoUnsync(*small);
+            resyncedSource = id3v2::MemorySource(resynced);
+            walked = &resyncedSource;
+        } else {
+            resyncedFile.emplace(body);
+            if (!resyncedFile->ok()) return;
+            walked = &*resyncedFile;
+        }
     }
 
     // A tag that lies in bytes the source keeps (most tags without a picture) is walked in
@@ -553,7 +652,7 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
             walked = &heldSource;
         }
     }
-    const bool inPlace = walked != &body;
+    const bool inPlace = walked == &heldSource || walked == &resyncedSource;
 
     std::vector<FoundFrame> found;
     found.reserve(16);
@@ -772,15 +871,33 @@ text::LegacyCodepage LegacyPreference() { return gLegacyPreference.load(std::mem
 namespace {
 thread_local int tBatchDepth = 0;
 thread_local bool tBatchReplayed = false;
+std::atomic<uint64_t> gBatchNumbers{0};
+thread_local uint64_t tBatchNumber = 0;  // the outermost batch's on this thread
+thread_local uint64_t tReplayedFor = 0;  // the batch the journals were last replayed for here
 }  // namespace
 
 AnalysisBatch::AnalysisBatch() {
-    if (tBatchDepth++ == 0) tBatchReplayed = false;
+    if (tBatchDepth++ == 0) {
+        tBatchReplayed = false;
+        tBatchNumber = ++gBatchNumbers;
+    }
+}
+
+AnalysisBatch::AnalysisBatch(uint64_t onBehalfOf) {
+    if (tBatchDepth++ == 0) {
+        tBatchNumber = onBehalfOf != 0 ? onBehalfOf : ++gBatchNumbers;
+        tBatchReplayed = onBehalfOf != 0 && tReplayedFor == onBehalfOf;
+    }
 }
 
 AnalysisBatch::~AnalysisBatch() {
-    if (--tBatchDepth == 0) fileio::FlushClose();
+    if (--tBatchDepth == 0) {
+        fileio::FlushClose();
+        tBatchNumber = 0;
+    }
 }
+
+uint64_t AnalysisBatch::Current() { return tBatchDepth > 0 ? tBatchNumber : 0; }
 
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy) {
@@ -789,6 +906,7 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
     if (tBatchDepth == 0 || !tBatchReplayed) {
         safefile::ReplayJournals();
         tBatchReplayed = tBatchDepth > 0;
+        if (tBatchReplayed) tReplayedFor = tBatchNumber;
     }
     // The open never blocks on a FIFO; only regular files are analysed.
     const int fd = fileio::OpenForReading(path, tBatchDepth > 0);
@@ -802,4 +920,65 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
     // Inside a batch the close may go with the next file's first reads.
     fileio::Close(fd, tBatchDepth > 0);
     return result;
+}
+
+std::optional<std::vector<TagFrameHead>> ReadTagFrameHeads(const std::string& path,
+                                                           const std::function<bool(std::string_view id)>& whole,
+                                                           size_t headBytes) {
+    const int fd = fileio::OpenForReading(path, false);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { fileio::Close(fd, false); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const FileSource file(fd, uint64_t(st.st_size));
+    char first[id3v2::kHeaderSize];
+    if (!CopyAt(file, 0, sizeof first, first)) return std::nullopt;
+    const std::optional<id3v2::TagHeader> header = id3v2::ParseTagHeader(std::string_view(first, sizeof first));
+    if (!header || (header->version != 3 && header->version != 4)) return std::nullopt;
+    const WindowSource body(file, id3v2::kHeaderSize,
+                            size_t(std::min<uint64_t>(header->bodySize, file.size() - id3v2::kHeaderSize)));
+    std::optional<ResyncedSource> resynced;
+    const ByteSource* walked = &body;
+    if (header->version == 3 && header->unsync()) {
+        resynced.emplace(body);
+        if (!resynced->ok()) return std::nullopt;
+        walked = &*resynced;
+    }
+
+    std::vector<TagFrameHead> frames;
+    std::string scratch, unsynced;
+    id3v2::WalkFrames(*walked, *header, [&](const id3v2::FrameRef& ref) {
+        if (id3v2::HasUnsupportedFlags(*header, ref.header)) return false;
+        if (ref.header.size == 0) return true;  // not a frame: reads back as padding
+        // The frames left here carry no group byte or data-length indicator (those flags
+        // cannot be kept); a cut frame is read as far as its head, which per-frame
+        // unsynchronisation may have made up to twice as long.
+        const bool cut = !whole(ref.header.id) && ref.header.size > 2 * headBytes;
+        const std::optional<std::string_view> stored =
+            walked->Peek(ref.bodyOffset, cut ? 2 * headBytes : ref.header.size, scratch);
+        if (!stored) return false;
+        const std::optional<std::string_view> payload = id3v2::FramePayloadView(*header, ref.header, *stored, unsynced);
+        if (!payload) return false;
+        TagFrameHead& f = frames.emplace_back();
+        f.id = ref.header.id;
+        f.payload.assign(payload->substr(0, cut ? headBytes : payload->size()));
+        f.payloadSize = payload->size();
+        if (cut && payload->data() != unsynced.data()) f.payloadSize = ref.header.size;
+        if (cut && payload->data() == unsynced.data()) {
+            // The size of the re-synchronised payload, counted a block at a time.
+            bool afterFF = false;
+            f.payloadSize = 0;
+            for (size_t at = 0; at < ref.header.size; at += ResyncedSource::kBlockBytes) {
+                const std::optional<std::string_view> block = walked->Peek(
+                    ref.bodyOffset + at, std::min<size_t>(ResyncedSource::kBlockBytes, ref.header.size - at), scratch);
+                if (!block) return false;
+                f.payloadSize += ResyncBlock(*block, afterFF, nullptr);
+            }
+        }
+        return true;
+    });
+    return frames;
 }

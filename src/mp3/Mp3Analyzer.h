@@ -16,8 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mp3/CMp3Info.h"
 #include "mp3/Id3v2Frames.h"
@@ -102,6 +105,22 @@ text::LegacyCodepage LegacyPreference();
 AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel level,
                           text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
 
+// A frame of a file's ID3v2.3/2.4 tag as ReadTagFrameHeads gives it.
+struct TagFrameHead {
+    std::string id;
+    std::string payload;       // the payload (format flags undone), or its first bytes
+    uint64_t payloadSize = 0;  // the size of the whole payload
+};
+
+// The frames of the v2.3/v2.4 tag of the file at path, in order, up to a frame whose flags
+// cannot be kept (compression, encryption, ...); frames without a body are left out;
+// nullopt when the file has no such tag. The payloads of the frames whole() names are read
+// whole; of any other frame at most headBytes are read (enough for a picture's header), and
+// the rest of it is passed over by its offset, so that a cover of any size costs no memory.
+std::optional<std::vector<TagFrameHead>> ReadTagFrameHeads(const std::string& path,
+                                                           const std::function<bool(std::string_view id)>& whole,
+                                                           size_t headBytes);
+
 // While an AnalysisBatch lives, AnalyzeFile on this thread replays the journals only
 // before its first file: a list of many files is read as one batch. A writer killed
 // while the batch runs could equally have been killed just after the batch ended, so one
@@ -109,10 +128,17 @@ AnalyzeResult AnalyzeFile(CMp3Info& info, const std::string& path, TagReadLevel 
 // look at the journal folder instead of one per file). Inside a batch the close of each
 // file may also wait for the next file's first reads (see fileio::Close); the last one is
 // closed when the outermost batch ends. Batches may nest.
+//
+// A thread that analyses files for another thread's batch (a loading worker) opens its own
+// batch with that batch's number: the journals are then replayed once per number, however
+// often the worker's own batch ends and begins again.
 class AnalysisBatch {
 public:
     AnalysisBatch();
+    explicit AnalysisBatch(uint64_t onBehalfOf);
     ~AnalysisBatch();
+    // The number of the outermost batch open on this thread; 0 when none is.
+    static uint64_t Current();
     AnalysisBatch(const AnalysisBatch&) = delete;
     AnalysisBatch& operator=(const AnalysisBatch&) = delete;
 };

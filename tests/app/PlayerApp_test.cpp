@@ -8,6 +8,8 @@
 #include <QSystemTrayIcon>
 #include "platform/IniFile.h"
 #include "playback/PlaybackController.h"
+#include "songlist/LoadCommands.h"
+#include "songlist/LoadMessages.h"
 #include "songlist/MessageSink.h"
 #include "songlist/SongList.h"
 #include "ui/CPlayerView.h"
@@ -17,8 +19,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -529,4 +534,125 @@ TEST_F(PlayerAppTest, DesktopOpenRequestInsideAnotherOnesBoxWaitsForIt) {
     EXPECT_EQ(sink.deepest, 1);
     EXPECT_EQ(sink.listFull, 2) << "each request's load ends with its box";
     EXPECT_EQ(app_->songs().songCount(), 999);
+}
+
+// Loading many files runs in steps: the event loop turns between them (timers fire, the
+// list window shows the list as it fills, a hand-off is answered), and the list at the
+// end is the one a load in one go makes: the same songs in the same order, the song limit
+// and the duplicate rule applied alike, the same boxes, and the first song playing. A
+// hand-off that arrives during the load is loaded after it.
+TEST_F(PlayerAppTest, ManyFilesLoadInStepsToTheListOfALoadInOneGo) {
+    WriteIni("[main]\nzyuuhuku=1\n");
+    // A folder of 1100 songs (hard links of one file: analysed alike, cheap to make) with
+    // a playlist that names some of them again and a file that does not exist, then a
+    // second copy of a song already in the folder: more than the list takes.
+    const fs::path folder = root_ / "many";
+    fs::create_directories(folder / "sub");
+    for (int i = 0; i < 1100; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%04d.mp3", i);
+        fs::create_hard_link(root_ / "a.mp3", (i % 3 ? folder : folder / "sub") / name);
+    }
+    const std::vector<std::string> firstItems = {Song("b.mp3"), (root_ / "list.m3u").string(), Song("gone.mp3"),
+                                                 Song("b.mp3"), Song("c.mp3"), Song("big.mp3")};
+    {
+        // A song behind a tag of 64 MB of padding (a hole): a file read on the worker.
+        std::ifstream song(root_ / "a.mp3", std::ios::binary);
+        std::ofstream big(root_ / "big.mp3", std::ios::binary);
+        constexpr uint32_t kBody = 64'000'000;
+        big << "ID3" << char(3) << char(0) << char(0) << char((kBody >> 21) & 0x7F) << char((kBody >> 14) & 0x7F)
+            << char((kBody >> 7) & 0x7F) << char(kBody & 0x7F);
+        big.seekp(kBody, std::ios::cur);
+        big << song.rdbuf();
+    }
+    std::ofstream(root_ / "list.m3u") << "many/s0001.mp3\nmissing.mp3\nmany/s0002.mp3\n";
+    fs::create_hard_link(root_ / "a.mp3", root_ / "d.mp3");  // handed off during the load
+    std::vector<std::string> items = firstItems;
+    items.push_back(folder.string());
+
+    // The list of a load in one go: the song list's own loader with the file analysis in place.
+    ShownMessageSink oneGoMessages;
+    SongList oneGo(oneGoMessages);
+    oneGo.zyuuhuku = 1;
+    LoadCommands(oneGo).DropOnPlayer(items);
+    ASSERT_EQ(oneGo.songCount(), SongList::songLimit);
+    ASSERT_NE(std::find(oneGo.songPaths.begin(), oneGo.songPaths.end(), Song("big.mp3")), oneGo.songPaths.end());
+
+    CPlayerApp& app = Start();
+    std::vector<int32_t> countsSeen;  // the list's length at each turn of the event loop
+    bool handedOff = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        countsSeen.push_back(app.songs().songCount());
+        if (!handedOff && countsSeen.back() > 100) {
+            handedOff = true;
+            app.frame()->OnHandOff({Song("d.mp3")});  // queued behind the load
+            countsSeen.push_back(-app.songs().songCount());
+        }
+    });
+    ticker.start(0);
+    app.context().playerView->loads().DropOnPlayer(items);
+    ticker.stop();
+
+    ASSERT_GE(countsSeen.size(), 3u) << "the event loop never turned during the load";
+    EXPECT_TRUE(handedOff);
+    // Between the first and the last turn the list grew, and the hand-off changed nothing.
+    EXPECT_GT(std::count_if(countsSeen.begin(), countsSeen.end(),
+                            [](int32_t n) { return n > 0 && n < SongList::songLimit; }),
+              1);
+    EXPECT_TRUE(std::is_sorted(countsSeen.begin(), countsSeen.end(), [](int32_t a, int32_t b) {
+        return std::abs(a) < std::abs(b);
+    }));
+
+    // The queued hand-off is loaded once the load is over: the list is full, so it only
+    // shows the limit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messages_.messages.size() > oneGoMessages.messages.size(); }, 5000));
+    EXPECT_EQ(app.songs().songPaths, oneGo.songPaths);
+    EXPECT_EQ(app.songs().songTexts, oneGo.songTexts);
+    EXPECT_EQ(app.songs().totalSeconds, oneGo.totalSeconds);
+    EXPECT_EQ(app.songs().totalKilobytes, oneGo.totalKilobytes);
+    std::vector<std::string> shown, expected;
+    for (const auto& m : messages_.messages) shown.push_back(m.text);
+    for (const auto& m : oneGoMessages.messages) expected.push_back(m.text);
+    ShownMessageSink full;  // the hand-off's box: the list is full
+    full.Notify({NoticeId::ListFull});
+    expected.push_back(full.messages.at(0).text);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(app.controller().playState, PlaybackController::kPlaying);
+    EXPECT_EQ(app.songs().currentIndex, 0);
+}
+
+// A close that arrives inside a step of a load (the window's close button, a SIGTERM)
+// waits for the load, whose remaining files then fail at once; the program then closes as
+// always, with the songs loaded before the close in lastlist.m3u.
+TEST_F(PlayerAppTest, CloseDuringALoadWaitsForTheLoad) {
+    WriteIni("[main]\nstartload=1\n");
+    fs::create_directories(root_ / "many");
+    for (int i = 0; i < 300; ++i)
+        fs::create_hard_link(root_ / "a.mp3", root_ / "many" / ("s" + std::to_string(1000 + i) + ".mp3"));
+    CPlayerApp& app = Start();
+    bool closed = false;
+    int32_t songsAtClose = -1;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!closed && app.songs().songCount() > 50) {
+            closed = true;
+            app.frame()->close();
+            songsAtClose = app.songs().songCount();
+            EXPECT_TRUE(app.frame()->isVisible()) << "the close waits for the load";
+        }
+    });
+    ticker.start(0);
+    app.context().playerView->loads().DropOnPlayer({(root_ / "many").string()});
+    ticker.stop();
+    ASSERT_TRUE(closed);
+    // The file being read when the close came is finished; none after it is read.
+    const int32_t loaded = app.songs().songCount();
+    EXPECT_TRUE(loaded == songsAtClose || loaded == songsAtClose + 1) << loaded << " after " << songsAtClose;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.frame()->isVisible(); }, 5000));
+    EXPECT_EQ(app.playbackReady, 0);
+    std::ifstream lastList(root_ / "home/lastlist.m3u");
+    int lines = 0;
+    for (std::string line; std::getline(lastList, line);) ++lines;
+    EXPECT_EQ(lines, loaded);
 }

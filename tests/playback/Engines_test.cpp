@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "EngineTestMedia.h"
@@ -125,6 +126,27 @@ TEST_P(EnginePlayFromTest, WritesTheAudioFromThePositionToTheEnd) {
     EXPECT_NEAR(wav.Seconds(), c.expectedSeconds, 0.08);
     EXPECT_NEAR(ToneHz(wav, 0.05, 0.3), c.firstHz, 12);
     EXPECT_NEAR(ToneHz(wav, wav.Seconds() - 0.45, 0.3), c.lastHz, 12);
+}
+
+// A tag of hundreds of megabytes (its padding a hole in a sparse file) before the audio:
+// the engines pass over it (the GStreamer engines get the file from the tag's end), and
+// the song plays, measures and seeks as it does without the tag.
+TEST_P(EngineTest, ALargeTagIsPassedOverAndTheSongSeeksAsWithoutIt) {
+    const std::string tagged = std::string("tone64-behind-a-large-tag-") + Name(GetParam()) + ".mp3";
+    {
+        std::ifstream tone(Media("tone64.mp3"), std::ios::binary);
+        std::ofstream out(MediaDir() / tagged, std::ios::binary);
+        constexpr uint32_t kBody = 256'000'000;
+        const char header[10] = {'I', 'D', '3', 3, 0, 0, char((kBody >> 21) & 0x7F), char((kBody >> 14) & 0x7F),
+                                 char((kBody >> 7) & 0x7F), char(kBody & 0x7F)};
+        out.write(header, sizeof header);
+        out.seekp(kBody, std::ios::cur);  // padding
+        out << tone.rdbuf();
+    }
+    const Wav wav = PlayToWav(GetParam(), tagged, 61500);
+    fs::remove(MediaDir() / tagged);
+    EXPECT_NEAR(wav.Seconds(), GetParam() == EngineKind::Vbmp3 ? 3.0 : 2.5, 0.08);
+    EXPECT_NEAR(ToneHz(wav, wav.Seconds() - 0.45, 0.3), 880, 12);
 }
 
 TEST_P(EngineTest, PathWithSpacesQuotesPercentHashAndJapanesePlays) {

@@ -79,7 +79,9 @@ HResult FilterGraph::RenderFile(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kNotFound;
 
     GstElement* pipeline = gst_pipeline_new(nullptr);
-    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    // A file behind a large tag is given from the tag's end (see kLargeTagBytes).
+    const uint64_t audioStart = media::AudioAfterLargeTag(path);
+    GstElement* source = gst_element_factory_make(audioStart ? "appsrc" : "filesrc", nullptr);
     GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
@@ -90,7 +92,13 @@ HResult FilterGraph::RenderFile(const std::string& path) {
             if (e) gst_object_unref(gst_object_ref_sink(e));
         return kFail;
     }
-    g_object_set(source, "location", path.c_str(), nullptr);
+    if (audioStart == 0) {
+        g_object_set(source, "location", path.c_str(), nullptr);
+    } else if (!media::ServeFileFrom(source, path, audioStart)) {
+        gst_object_unref(gst_object_ref_sink(source));
+        for (GstElement* e : {decoder, convert, resample, output}) gst_object_unref(gst_object_ref_sink(e));
+        return kNotFound;
+    }
     gst_bin_add_many(GST_BIN(pipeline), source, decoder, convert, resample, output, nullptr);
     if (!gst_element_link(source, decoder) || !gst_element_link_many(convert, resample, output, nullptr))
         return kFail;

@@ -1,13 +1,21 @@
 #include "platform/media/GstSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 #include <gst/audio/gstaudiodecoder.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <mutex>
 
+#include "mp3/Id3v2Frames.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/WavWriter.h"
 
@@ -359,6 +367,82 @@ bool PipelineDriver::Ended() {
 bool PipelineDriver::Failed() {
     DrainBus(bus_, bus_state_);
     return bus_state_.error;
+}
+
+uint64_t AudioAfterLargeTag(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 0;
+    char first[id3v2::kHeaderSize];
+    const bool read = ::pread(fd, first, sizeof first, 0) == ssize_t(sizeof first);
+    ::close(fd);
+    const std::optional<id3v2::TagHeader> tag = read ? id3v2::ParseTagHeader(std::string_view(first, sizeof first))
+                                                     : std::nullopt;
+    return tag && tag->totalSize() > kLargeTagBytes ? tag->totalSize() : 0;
+}
+
+namespace {
+
+// The file behind an appsrc: its bytes from start on, read where the source asks.
+struct OffsetFile {
+    int fd = -1;
+    uint64_t start = 0;
+    uint64_t size = 0;
+    std::atomic<uint64_t> position{0};
+    ~OffsetFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void FeedOffsetFile(GstAppSrc* source, guint length, gpointer data) {
+    auto* file = static_cast<OffsetFile*>(data);
+    const uint64_t position = file->position.load();
+    if (position >= file->size) {
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    const size_t n = size_t(std::min<uint64_t>(length ? length : 65536, file->size - position));
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, n, nullptr);
+    GstMapInfo map;
+    ssize_t got = -1;
+    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        got = ::pread(file->fd, map.data, n, off_t(file->start + position));
+        gst_buffer_unmap(buffer, &map);
+    }
+    if (got <= 0) {
+        gst_buffer_unref(buffer);
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    gst_buffer_set_size(buffer, got);
+    GST_BUFFER_OFFSET(buffer) = position;
+    file->position.store(position + uint64_t(got));
+    gst_app_src_push_buffer(source, buffer);
+}
+
+gboolean SeekOffsetFile(GstAppSrc*, guint64 offset, gpointer data) {
+    auto* file = static_cast<OffsetFile*>(data);
+    if (offset > file->size) return FALSE;
+    file->position.store(offset);
+    return TRUE;
+}
+
+}  // namespace
+
+bool ServeFileFrom(GstElement* appsrc, const std::string& path, uint64_t start) {
+    auto file = std::make_unique<OffsetFile>();
+    file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (file->fd < 0 || ::fstat(file->fd, &info) != 0 || uint64_t(info.st_size) < start) return false;
+    file->start = start;
+    file->size = uint64_t(info.st_size) - start;
+    g_object_set(appsrc, "stream-type", GST_APP_STREAM_TYPE_RANDOM_ACCESS, "format", GST_FORMAT_BYTES, "size",
+                 gint64(file->size), nullptr);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = FeedOffsetFile;
+    callbacks.seek_data = SeekOffsetFile;
+    gst_app_src_set_callbacks(GST_APP_SRC(appsrc), &callbacks, file.release(),
+                              [](gpointer data) { delete static_cast<OffsetFile*>(data); });
+    return true;
 }
 
 }  // namespace media

@@ -5,6 +5,7 @@
 
 #include <gst/gst.h>
 
+#include <cstdint>
 #include <string>
 
 namespace media {
@@ -31,6 +32,18 @@ GstElement* MakeAudioOutputBin();
 // "file:///…" for a local path: spaces, '%', '#', '?' and non-ASCII bytes are escaped.
 // Relative paths are taken from the current directory.
 std::string FileUriForPath(const std::string& path);
+
+// A file whose ID3v2 tag is larger than this is given to GStreamer from the tag's end:
+// its ID3 demuxer reads a tag whole into memory, and keeps a copy of a picture in it.
+inline constexpr uint64_t kLargeTagBytes = 1 << 20;
+
+// Where the audio of the file at path starts when a tag larger than kLargeTagBytes comes
+// first; 0 for any other file (it is given to GStreamer as it is).
+uint64_t AudioAfterLargeTag(const std::string& path);
+
+// Makes an appsrc (stream type random access) serve the bytes of the file at path from
+// start on, as if they were a file of their own. False when the file cannot be opened.
+bool ServeFileFrom(GstElement* appsrc, const std::string& path, uint64_t start);
 
 // The one sink inside an output (the output itself when it is a plain sink), with a new
 // reference; nullptr when it holds none or several. autoaudiosink has its sink only once

@@ -108,6 +108,22 @@ uint32_t Open(const std::vector<std::string>& words) {
         return kCannotLoadDriver;
     }
     g_object_set(playbin, "uri", uri.c_str(), "audio-sink", output, "flags", kPlayFlagAudio, nullptr);
+    // A file behind a large tag is given from the tag's end (see kLargeTagBytes).
+    if (const uint64_t audioStart = media::AudioAfterLargeTag(path)) {
+        struct Served {
+            std::string path;
+            uint64_t start;
+        };
+        g_object_set(playbin, "uri", "appsrc://", nullptr);
+        g_signal_connect_data(
+            playbin, "source-setup",
+            G_CALLBACK(+[](GstElement*, GstElement* source, gpointer data) {
+                const auto* served = static_cast<const Served*>(data);
+                media::ServeFileFrom(source, served->path, served->start);
+            }),
+            new Served{path, audioStart}, [](gpointer data, GClosure*) { delete static_cast<Served*>(data); },
+            GConnectFlags(0));
+    }
     auto device = std::make_unique<Device>();
     device->driver = std::make_unique<media::PipelineDriver>(playbin);
     gint audioStreams = 0;

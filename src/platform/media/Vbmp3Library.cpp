@@ -407,7 +407,9 @@ int32_t vbmp3_open(const char* path, Vbmp3Info* info) {
         mpg123_delete(decoder);
         return 0;
     };
-    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // The player reads the tags itself: an ID3v2 tag is passed over by its size, never
+    // read in (a tag with a large picture would otherwise be held whole).
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
     // Junk before the first frame is skipped only within a small limit, so that a file
     // of another kind is refused instead of being searched for something frame-like.
     mpg123_param(decoder, MPG123_RESYNC_LIMIT, 4096, 0.0);
