@@ -117,6 +117,22 @@ std::optional<std::string> Reencode(std::string_view payload, FrameKind kind, co
     return out;
 }
 
+// The description of an APIC payload in encoding 0 (MIME type, picture type, description,
+// data) and where it starts; nullopt for other encodings or a payload without one.
+struct PictureDescription {
+    std::string_view description;
+    size_t offset;
+};
+std::optional<PictureDescription> LegacyPictureDescription(std::string_view payload) {
+    if (payload.size() < 4 || payload[0] != kEncLegacy) return std::nullopt;
+    const size_t mimeEnd = payload.find('\0', 1);
+    if (mimeEnd == std::string_view::npos || mimeEnd + 2 > payload.size()) return std::nullopt;
+    const size_t start = mimeEnd + 2;  // after the picture type
+    const size_t end = payload.find('\0', start);
+    if (end == std::string_view::npos) return std::nullopt;
+    return PictureDescription{payload.substr(start, end - start), start};
+}
+
 std::string FrameHeaderBytes(std::string_view id, size_t size, uint8_t version, uint8_t status) {
     std::string h(id);
     unsigned char b[4];
@@ -322,6 +338,11 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
     bool needed = header->version != version;
     for (const Frame& f : frames) {
         const auto kind = KindOf(f.header.id);
+        const auto picture = f.header.id == "APIC" ? LegacyPictureDescription(f.payload) : std::nullopt;
+        if (picture) {
+            needed = needed || !IsAscii(picture->description);
+            strings.push_back({picture->description, false});
+        }
         if (!kind || f.payload.empty() || f.payload[0] != kEncLegacy) continue;
         views.clear();
         id3v2::CollectLegacyStrings(f.payload, *kind, views);
@@ -378,6 +399,13 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
                     change.oldText = oldText;
                     change.newText = id3v2::ReadFrameText(payload, *kind, nullptr, conv.legacy);
                 }
+            }
+        } else if (id == "APIC") {
+            if (const auto d = LegacyPictureDescription(payload); d && !IsAscii(d->description)) {
+                change.oldText = Latin1View(d->description);
+                change.newText = text::DecodeLegacy(d->description, conv.legacy);
+                payload = std::string(1, char(enc.encoding())) + std::string(payload.substr(1, d->offset - 1)) +
+                          enc.Legacy(d->description) + enc.Terminator() + payload.substr(d->offset + d->description.size() + 1);
             }
         }
         if (fromVersion != version) {
@@ -521,15 +549,24 @@ std::string TextFramePayload(uint8_t version, std::string_view utf8) {
            Encoder(version >= 4 ? kEncUtf8 : kEncUtf16, text::LegacyText::Ascii).Utf8(utf8);
 }
 
-std::string LyricsPayload(uint8_t version, std::string_view utf8) {
+namespace {
+
+// Language, an empty description, then the text: the layout of COMM and USLT.
+std::string DescribedTextPayload(uint8_t version, std::string_view language, std::string_view utf8) {
     const uint8_t enc = IsAscii(utf8) ? kEncLegacy : (version >= 4 ? kEncUtf8 : kEncUtf16);
     const Encoder e(enc, text::LegacyText::Ascii);
     std::string out(1, char(enc));
-    out += "jpn";
+    out += language;
     out += e.Terminator();  // empty description
     out += enc == kEncLegacy ? std::string(utf8) : e.Utf8(utf8);
     return out;
 }
+
+}  // namespace
+
+std::string LyricsPayload(uint8_t version, std::string_view utf8) { return DescribedTextPayload(version, "jpn", utf8); }
+
+std::string CommentPayload(uint8_t version, std::string_view utf8) { return DescribedTextPayload(version, "eng", utf8); }
 
 std::string PicturePayload(std::string_view mime, std::string_view data) {
     std::string out(1, char(kEncLegacy));

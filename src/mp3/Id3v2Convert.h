@@ -86,11 +86,13 @@ struct FrameEdit {
 Conversion EditTag(std::string_view oldTag, const FrameEdit& edit);
 Conversion EditFile(const std::string& path, const FrameEdit& edit, bool dryRun, safefile::Report* report = nullptr);
 
-// Payloads for FrameEdit::set: a text frame, and unsynchronised lyrics (USLT, language "jpn",
+// Payloads for FrameEdit::set: a text frame, a comment, and unsynchronised lyrics (USLT, language "jpn",
 // no description), each in ISO-8859-1 when the text is ASCII and in the version's Unicode
 // encoding otherwise; a front-cover picture (APIC type 3, no description).
 std::string TextFramePayload(uint8_t version, std::string_view utf8);
 std::string LyricsPayload(uint8_t version, std::string_view utf8);
+// A comment (COMM, language "eng", no description), encoded as the text frame.
+std::string CommentPayload(uint8_t version, std::string_view utf8);
 std::string PicturePayload(std::string_view mime, std::string_view data);
 
 // The header of an APIC payload: MIME type, picture type and the size of the picture data.

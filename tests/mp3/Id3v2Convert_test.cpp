@@ -373,7 +373,9 @@ TEST(Id3v2Convert, EveryFixtureKeepsEveryFrameAndASecondConvertChangesNothing) {
         for (const auto& [id, payload] : after.frames) got.emplace_back(id, Content(id, payload, conv.legacy));
         ASSERT_EQ(got.size(), want.size()) << name;
         for (size_t i = 0; i < want.size(); ++i) {
-            if (before.version != 2) EXPECT_EQ(got[i].first, want[i].first) << name;
+            if (before.version != 2) {
+                EXPECT_EQ(got[i].first, want[i].first) << name;
+            }
             EXPECT_EQ(got[i].second, want[i].second) << name << " " << want[i].first;
         }
         EXPECT_EQ(after.version, target == Target::V24Utf8 ? 4 : 3) << name;
