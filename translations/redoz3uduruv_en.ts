@@ -665,14 +665,30 @@ The ID3v2 tag cannot be edited.</translation>
         <translation>Delete the ID3v2 tag?</translation>
     </message>
     <message>
-        <source>v2.2タグを書き込みモードのID3v2タグに置き換えますか？
-v2.2タグの画像などの他の情報は引き継がれません</source>
-        <translation>Replace the ID3v2.2 tag by an ID3v2 tag in the write mode?
-Pictures and other data of the v2.2 tag are not carried over.</translation>
-    </message>
-    <message>
         <source>ID3v1タグを削除しますか？</source>
         <translation>Delete the ID3v1 tag?</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>v2.2タグを書き込みモードのID3v2タグに置き換えますか？
+画像や歌詞などのフレームはすべて引き継がれます</source>
+        <translation>Replace the v2.2 tag with an ID3v2 tag of the write mode?
+The pictures, lyrics and every other frame are carried over.</translation>
+    </message>
+    <message>
+        <source>v2.2タグを書き込みモードのID3v2タグに置き換えますか？
+次のフレームは新しい版に対応する形がないため失われます: %1</source>
+        <translation>Replace the v2.2 tag with an ID3v2 tag of the write mode?
+These frames have no form in the new version and will be lost: %1</translation>
+    </message>
+    <message>
+        <source>ID3v1タグの%1には旧形式の文字コードで書けない文字があり、?になります
+書き込みますか？</source>
+        <translation>The ID3v1 %1 holds characters that no legacy code page has; they would be written as ?.
+Write anyway?</translation>
     </message>
 </context>
 <context>

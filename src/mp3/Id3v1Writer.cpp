@@ -76,12 +76,12 @@ constexpr TextField kTexts[] = {
     {V1Field::Comment, &CMp3Info::v1Comment, 97, 30},
 };
 
-bool HoldsAll(const CMp3Info& info, text::LegacyText kind) {
+// How many of the tag's texts the code page cannot hold.
+size_t FieldsWithoutForm(const CMp3Info& info, text::LegacyText kind) {
     std::string ignored;
-    for (const TextField& t : kTexts) {
-        if (!text::EncodeLegacy(info.*t.member, kind, ignored)) return false;
-    }
-    return true;
+    size_t count = 0;
+    for (const TextField& t : kTexts) count += text::EncodeLegacy(info.*t.member, kind, ignored) ? 0 : 1;
+    return count;
 }
 
 bool IsAscii(std::string_view s) {
@@ -109,12 +109,11 @@ text::LegacyText ChooseV1Codepage(const CMp3Info& info) {
     using K = text::LegacyText;
     const auto tagKind = K(info.v1Legacy);
     if (tagKind == K::Utf8 || uint8_t(tagKind) >= text::kFirstNamedCodepage) return tagKind;
-    // Windows-1252 unless the tag holds Japanese (then CP932, the code page of its old text).
+    // Windows-1252 unless the tag holds Japanese (then CP932, the code page of its old text);
+    // the other one when only it holds every text; else the one that loses fewer fields.
     const K first = tagKind == K::Cp932 ? K::Cp932 : K::Windows1252;
     const K second = first == K::Cp932 ? K::Windows1252 : K::Cp932;
-    if (HoldsAll(info, first)) return first;
-    if (HoldsAll(info, second)) return second;
-    return tagKind == K::Windows1252 ? K::Windows1252 : K::Cp932;
+    return FieldsWithoutForm(info, second) < FieldsWithoutForm(info, first) ? second : first;
 }
 
 tagfields::FieldMask V1FieldsWithoutForm(const CMp3Info& info, tagfields::FieldMask changed) {

@@ -49,7 +49,7 @@ V1Text EncodeV1Text(std::string_view utf8, text::LegacyText kind);
 // The code page the tag of info is written in, for all of its texts together (info holds
 // every field's text, edited or not): UTF-8 or a forced code page when the tag is in one;
 // otherwise Windows-1252 when it holds every text and the tag has no Japanese, CP932 when that
-// holds every text, and else the tag's own (CP932 for a tag that had only ASCII). When the
+// holds every text, and else the one of the two that cannot hold fewer of the texts. When the
 // code page changes, the tag's other non-ASCII fields are written again in it.
 text::LegacyText ChooseV1Codepage(const CMp3Info& info);
 
