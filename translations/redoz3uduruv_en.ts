@@ -495,12 +495,6 @@ Change the entry anyway?</translation>
         <translation>Auto</translation>
     </message>
     <message>
-        <source>ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード
-自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)</source>
-        <translation>Code page for reading ID3v1 tags and ID3v2 text without an encoding
-Auto: detected for each tag (ASCII / UTF-8 / CP932 / Latin-1)</translation>
-    </message>
-    <message>
         <source>有効</source>
         <translation>Enabled</translation>
     </message>
@@ -527,6 +521,14 @@ Auto: detected for each tag (ASCII / UTF-8 / CP932 / Latin-1)</translation>
     <message>
         <source>再生方法</source>
         <translation>Playback method</translation>
+    </message>
+    <message>
+        <source>ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード
+自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)
+ほかの文字コードは、中国語、韓国語、ロシア語などのタグを読むときに選びます</source>
+        <translation>The code page used to read ID3v1 tags and ID3v2 text without an encoding
+Automatic: detected per tag (ASCII / UTF-8 / CP932 / Latin-1)
+Choose another code page to read Chinese, Korean, Russian and other tags</translation>
     </message>
 </context>
 <context>
