@@ -494,19 +494,24 @@ int Weigh1252(char32_t prev, char32_t c, char32_t next) {
     if (IsLatinUpper(c) || IsLatinLower(c)) {
         // Capitals inside a word of small letters only come from misread bytes ("aÃ").
         if (IsLatinUpper(c) && IsLower(prev)) return -3;
-        return IsLetter(prev) || IsLetter(next) ? 2 : 1;  // "Amélie", "à la", "é"
+        // Š š Ž ž Ÿ are rare in the languages Windows-1252 is written in.
+        const bool rare = c == 0x160 || c == 0x161 || c == 0x17D || c == 0x17E || c == 0x178;
+        if (IsLetter(prev) || IsLetter(next)) return rare ? 1 : 2;  // "Amélie", "Jää"
+        // A one-letter word: "à la", "É o amor", "Tú" ... but not a letter glued to signs.
+        return next == 0 || next == ' ' || next == ',' || next == '.' ? 1 : 0;
     }
     const bool letterBefore = IsLetter(prev), letterAfter = IsLetter(next);
     const bool wordBefore = letterBefore || IsAsciiDigit(prev);
     const bool wordAfter = letterAfter || IsAsciiDigit(next);
     switch (c) {
         case 0x2019:  // ’
-        case 0xB4:    // ´ typed for an apostrophe
             if (letterBefore) return 2;  // "Don’t", "Rollin’"
             return IsSpaceOrEdge(prev) && letterAfter ? 1 : -2;  // "’Til"
+        case 0xB4:  // ´ typed for an apostrophe
+            return letterBefore ? 1 : -2;
         case 0x2018: case 0x201C: case 0x201E: case 0x201A: case 0xAB: case 0x2039: case 0xA1: case 0xBF:
-            // ‘ “ „ ‚ « ‹ ¡ ¿ open a word
-            return !letterBefore && (wordAfter || next == ' ' || next == 0x2019) ? 2 : -2;
+            // ‘ “ „ ‚ « ‹ ¡ ¿ open a word, after a space or at the start
+            return IsSpaceOrEdge(prev) && (wordAfter || next == ' ' || next == 0x2019) ? 2 : -2;
         case 0x201D: case 0xBB: case 0x203A:  // ” » › close one
             return !letterAfter && (wordBefore || prev == '.' || prev == '!' || prev == '?' || prev == ' ') ? 2 : -2;
         case 0x2013: case 0x2014:  // – —
@@ -579,14 +584,17 @@ bool ScoreCp932(std::string_view s, bool mayBeCut, int& score) {
     }
     auto at = [&](size_t k) -> unsigned char { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
     bool letterBefore = false;  // the previous character is an ASCII letter
+    bool afterPair = false;     // the previous character is a double-byte one
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = at(i);
         if (c < 0x80) {
             letterBefore = IsAsciiLetter(c);
+            afterPair = false;
             ++i;
             continue;
         }
         if (IsHalfWidthKana(c)) {
+            afterPair = false;
             // Latin-1 signs (¡..¿: © ° « ») and accented capitals (À..ß) read as half-width
             // kana: "©2001" is ｩ2001, "Ça" is ﾇa, "GRÖßE" is GRﾖﾟE. Half-width kana words are
             // runs of kana; a lone one, or a run with Latin letters on both sides, is chance.
@@ -598,16 +606,19 @@ bool ScoreCp932(std::string_view s, bool mayBeCut, int& score) {
             i = end;
             continue;
         }
-        // A double-byte character whose second byte is a Latin letter, glued to a Latin letter,
-        // is what Latin text gives by chance: an accented small letter or a Windows-1252 quote
-        // between letters ("Am|él|ie", "Don|’t|", "|Œu|vre").
+        // A lone double-byte character whose second byte is a Latin letter, glued to a Latin
+        // letter, is what Latin text gives by chance: an accented small letter or a Windows-1252
+        // quote between letters ("Am|él|ie", "Don|’t|", "|Œu|vre"). Two or more in a row are
+        // Japanese ("Official|髭|男|dism").
         int weight = WeighCp932Pair(c, at(i + 1));
-        if (IsAsciiLetter(at(i + 1))) {
+        const bool inRun = afterPair || (at(i + 2) >= 0x80 && !IsHalfWidthKana(at(i + 2)));
+        if (IsAsciiLetter(at(i + 1)) && !inRun) {
             if (letterBefore) weight -= 4;
             else if (IsAsciiLetter(at(i + 2))) weight -= 2;
         }
         score += weight;
         letterBefore = false;
+        afterPair = true;
         i += 2;
     }
     return true;

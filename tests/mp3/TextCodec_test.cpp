@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <map>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -233,6 +238,59 @@ TEST(TextCodec, Windows1252EncodesEveryByteBackAndReportsWhatDoesNotFit) {
         std::string out;
         EXPECT_EQ(text::EncodeLegacy(c.utf8, K::Windows1252, out), c.fits) << c.utf8;
         EXPECT_EQ(out, c.bytes) << c.utf8;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// tests/data/legacy/detection.tsv: real titles, artists and albums by language. Each is encoded
+// in the code page its users' Windows wrote (CP932 for Japanese, Windows-1252 for the others),
+// once whole and once cut at byte 30 the way an ID3v1 field is (possibly inside a character),
+// and must be detected and read back as it was typed. The misread rate per language is printed.
+TEST(TextCodec, DetectionReadsRealTitlesInEveryLanguage) {
+    std::ifstream in(std::string(REDOZ_TESTDATA_DIR) + "/legacy/detection.tsv");
+    ASSERT_TRUE(in);
+    std::map<std::string, std::pair<int, int>> tally;  // language → rows, misread
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string language = line.substr(0, tab), original = line.substr(tab + 1);
+        const K kind = language == "Japanese" ? K::Cp932 : K::Windows1252;
+        std::string bytes;
+        ASSERT_TRUE(text::EncodeLegacy(original, kind, bytes)) << "not in the code page: " << original;
+        ++rows;
+        auto& [count, misread] = tally[language];
+        ++count;
+        bool ok = true;
+        const std::string_view whole[] = {bytes};
+        const K detected = text::DetectLegacyText(whole);
+        if (detected != kind || text::DecodeLegacy(bytes, detected) != original) {
+            ADD_FAILURE() << language << ": \"" << original << "\" read as \"" << text::DecodeLegacy(bytes, detected) << "\"";
+            ok = false;
+        }
+        if (bytes.size() > 30) {
+            const std::string cut = bytes.substr(0, 30);
+            const std::string want = text::DecodeLegacy(text::CutLegacy(bytes, 30, kind), kind);
+            const text::LegacyString field[] = {{cut, true}};
+            const K cutKind = text::DetectLegacyText(field);
+            const bool asciiLeft = std::all_of(cut.begin(), cut.end(), [](char c) { return uint8_t(c) < 0x80; });
+            if ((cutKind != kind && !(asciiLeft && cutKind == K::Ascii)) || text::DecodeLegacy(cut, cutKind) != want) {
+                ADD_FAILURE() << language << ", cut at 30 bytes: \"" << want << "\" read as \""
+                              << text::DecodeLegacy(cut, cutKind) << "\"";
+                ok = false;
+            }
+        }
+        if (!ok) ++misread;
+    }
+    EXPECT_GE(rows, 300);
+    for (const auto& [language, counts] : tally) {
+        std::cout << "detection " << language << ": " << counts.second << " of " << counts.first << " misread ("
+                  << (100.0 * counts.second / counts.first) << " %)\n";
     }
 }
 
