@@ -583,6 +583,19 @@ bool ScoreCp932(std::string_view s, bool mayBeCut, int& score) {
         }
     }
     auto at = [&](size_t k) -> unsigned char { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
+    // One double-byte character in a text of Latin words is how an apostrophe or an accent
+    // before a letter reads ("’O sole mio" is 丹 sole mio); Japanese titles with Latin words
+    // have more ("Mr.Children 名もなき詩").
+    size_t pairs = 0, letters = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (IsCp932Lead(at(i)) && !IsHalfWidthKana(at(i))) {
+            ++pairs;
+            ++i;
+        } else if (IsAsciiLetter(at(i))) {
+            ++letters;
+        }
+    }
+    const bool lonePairAmongWords = pairs == 1 && letters >= 3;
     bool letterBefore = false;  // the previous character is an ASCII letter
     bool afterPair = false;     // the previous character is a double-byte one
     for (size_t i = 0; i < s.size();) {
@@ -610,7 +623,7 @@ bool ScoreCp932(std::string_view s, bool mayBeCut, int& score) {
         // letter, is what Latin text gives by chance: an accented small letter or a Windows-1252
         // quote between letters ("Am|él|ie", "Don|’t|", "|Œu|vre"). Two or more in a row are
         // Japanese ("Official|髭|男|dism").
-        int weight = WeighCp932Pair(c, at(i + 1));
+        int weight = lonePairAmongWords && IsAsciiLetter(at(i + 1)) ? 1 : WeighCp932Pair(c, at(i + 1));
         const bool inRun = afterPair || (at(i + 2) >= 0x80 && !IsHalfWidthKana(at(i + 2)));
         if (IsAsciiLetter(at(i + 1)) && !inRun) {
             if (letterBefore) weight -= 4;
