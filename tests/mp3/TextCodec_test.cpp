@@ -295,3 +295,60 @@ TEST(TextCodec, DetectionReadsRealTitlesInEveryLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// --legacy and the setting name any code page iconv knows that keeps ASCII; the built-in two
+// keep their values and other names; the settings' list numbers stay those the ini stores.
+TEST(TextCodec, NamedCodePagesParseDecodeEncodeAndCut) {
+    using C = text::LegacyCodepage;
+    EXPECT_EQ(text::ParseLegacyCodepage("auto"), C::Auto);
+    EXPECT_EQ(text::ParseLegacyCodepage("CP932"), C::Cp932);
+    EXPECT_EQ(text::ParseLegacyCodepage("windows-31j"), C::Cp932);
+    EXPECT_EQ(text::ParseLegacyCodepage("latin1"), C::Latin1);
+    EXPECT_EQ(text::ParseLegacyCodepage("cp1252"), C::Latin1);
+    for (const char* refused : {"", "no-such-codepage", "UTF-16", "UTF-32", "EBCDIC-US"}) {
+        EXPECT_FALSE(text::ParseLegacyCodepage(refused)) << refused;
+    }
+    struct Case {
+        const char* name;
+        const char* utf8;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"gbk", "月亮代表我的心", "\xd4\xc2\xc1\xc1\xb4\xfa\xb1\xed\xce\xd2\xb5\xc4\xd0\xc4"},
+        {"big5", "月亮", "\xa4\xeb\xab\x47"},
+        {"cp949", "사랑", "\xbb\xe7\xb6\xfb"},
+        {"cp1251", "Кино", "\xca\xe8\xed\xee"},
+        {"koi8-r", "Кино", "\xeb\xc9\xce\xcf"},
+        {"cp1250", "Žluťoučký", "\x8elu\x9dou\xe8k\xfd"},
+    };
+    for (const Case& c : cases) {
+        const auto codepage = text::ParseLegacyCodepage(c.name);
+        ASSERT_TRUE(codepage) << c.name;
+        EXPECT_GE(uint8_t(*codepage), text::kFirstNamedCodepage) << c.name;
+        EXPECT_EQ(text::ParseLegacyCodepage(c.name), codepage) << "the same value each time";
+        const auto kind = text::LegacyText(uint8_t(*codepage));
+        const std::string_view texts[] = {c.bytes};
+        EXPECT_EQ(text::ResolveLegacyText(*codepage, texts), kind) << c.name;
+        EXPECT_EQ(text::DecodeLegacy(c.bytes, kind), c.utf8) << c.name;
+        std::string back;
+        EXPECT_TRUE(text::EncodeLegacy(c.utf8, kind, back)) << c.name;
+        EXPECT_EQ(back, c.bytes) << c.name;
+    }
+    const auto gbk = text::LegacyText(uint8_t(*text::ParseLegacyCodepage("gbk")));
+    EXPECT_EQ(text::CutLegacy("\xd4\xc2\xc1\xc1", 3, gbk), "\xd4\xc2");  // not inside 亮
+    EXPECT_EQ(text::DecodeLegacy("\xd4\xc2\xc1", gbk), "月");              // a cut character is dropped
+    std::string lossy;
+    EXPECT_FALSE(text::EncodeLegacy("月 ก", gbk, lossy));  // no Thai in GBK
+    EXPECT_EQ(lossy, "\xd4\xc2 ?");
+    // The setting's values: the three stored before, then the list's code pages.
+    EXPECT_EQ(text::LegacyCodepageOfSetting(0), C::Auto);
+    EXPECT_EQ(text::LegacyCodepageOfSetting(1), C::Cp932);
+    EXPECT_EQ(text::LegacyCodepageOfSetting(2), C::Latin1);
+    EXPECT_EQ(text::LegacyCodepageName(text::LegacyCodepageOfSetting(3)), "GBK");
+    EXPECT_EQ(text::LegacyCodepageOfSetting(200), C::Auto);
+    EXPECT_EQ(text::SettingCodepages().size(), 16u);
+}
+
+}  // namespace
