@@ -24,15 +24,15 @@ void CheckTag(const std::string& tag) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    // First byte: version (3 or 4) and the legacy setting; second: header flags; the rest the body.
-    const uint8_t version = (data[0] & 1) ? 4 : 3;
-    const auto legacy = static_cast<text::LegacyCodepage>((data[0] >> 1) % 3);
+    // First byte: version (2, 3 or 4) and the legacy setting; second: header flags; the rest the body.
+    const uint8_t version = uint8_t(2 + data[0] % 3);
+    const auto legacy = static_cast<text::LegacyCodepage>((data[0] / 3) % 3);
     const uint8_t flags = data[1] & 0xF0;
     const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::string old = fuzz::TagAround(version, flags, body, EncodeSyncsafe(uint32_t(body.size())));
 
     for (auto target : {id3v2convert::Target::V23Utf16, id3v2convert::Target::V24Utf8}) {
-        const auto conv = id3v2convert::ConvertTag(old, target, legacy);
+        const auto conv = id3v2convert::ConvertTag(old, target, legacy, data[0] & 0x80);
         if (!conv.changed) continue;
         CheckTag(conv.tag);
         const auto again = id3v2convert::ConvertTag(conv.tag, target, legacy);

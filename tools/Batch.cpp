@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "ToolText.h"
 #include "mp3/TextCodec.h"
 
 namespace tagtool {
@@ -219,6 +220,18 @@ int ForEachFile(const std::vector<std::string>& operands, const BatchOptions& op
         }
     }
     return batch.Finish(summary, options.dryRun);
+}
+
+bool ParseLegacyOption(const std::string& value, text::LegacyCodepage& legacy) {
+    const auto parsed = text::ParseLegacyCodepage(value);
+    if (parsed) legacy = *parsed;
+    return parsed.has_value();
+}
+
+std::string LegacyUsageText(const std::string& value) {
+    return Format(Tr(QT_TRANSLATE_NOOP("TagTool", "--legacy には auto、cp932、latin1 か、iconv の知っている文字コード名 "
+                                                  "(gbk、big5、cp949、cp1251、koi8-r、cp1250 など) を指定してください: %1")),
+                  {value});
 }
 
 int UsageError(const std::string& message) {

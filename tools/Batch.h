@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "mp3/TextCodec.h"
+
 namespace tagtool {
 
 // Options every command understands. Parse consumes them from args at i (advancing i) and
@@ -72,6 +74,11 @@ private:
 std::string CheckFile(const std::string& path, bool writing);
 
 int UsageError(const std::string& message);
+
+// --legacy: "auto", "cp932", "latin1" or any code page iconv knows (text::ParseLegacyCodepage).
+// False for a name that is none of these; LegacyUsageText() is then the usage error.
+bool ParseLegacyOption(const std::string& value, text::LegacyCodepage& legacy);
+std::string LegacyUsageText(const std::string& value);
 
 // What one file's step came to. A failed step gives its reason ("PATH: reason" is printed).
 struct Outcome {

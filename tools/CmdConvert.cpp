@@ -17,6 +17,7 @@
 #include "TagTool.h"
 #include "ToolMessages.h"
 #include "ToolText.h"
+#include "mp3/Id3v1Writer.h"
 #include "mp3/Id3v2Convert.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/TagFields.h"
@@ -38,6 +39,7 @@ struct Options {
     text::LegacyCodepage legacy = text::LegacyCodepage::Auto;
     V1Mode v1 = V1Mode::Keep;
     bool fromV1 = false;
+    bool dropUnconvertible = false;  // a v2.2 frame without a v2.3 form is left out
     int jobs = 8;  // files converted at once: most of the time is spent waiting for the disk to sync
     tagtool::BatchOptions batch;
 };
@@ -56,6 +58,12 @@ struct FileLog {
 };
 
 std::string V1GenreText(uint8_t genre) { return "(" + std::to_string(genre) + ")"; }
+
+std::string Joined(const std::vector<std::string>& ids) {
+    std::string out;
+    for (const std::string& id : ids) out += (out.empty() ? "" : ", ") + id;
+    return out;
+}
 
 // The leading number of a track text ("3/12" is 3); -1 when there is none.
 int TrackNumber(const std::string& track) {
@@ -100,37 +108,57 @@ tagfields::FieldMask FillFromV1(const std::string& path, CMp3Info& info, bool dr
     return mask;
 }
 
-// Sets the ID3v1 fields from the ID3v2 ones; warns about values ID3v1 cannot hold whole.
+const char* V1FieldName(V1Field field) {
+    switch (field) {
+        case V1Field::Title: return "title";
+        case V1Field::Artist: return "artist";
+        case V1Field::Album: return "album";
+        case V1Field::Year: return "year";
+        case V1Field::Comment: return "comment";
+        default: return "";
+    }
+}
+
+// Sets the ID3v1 fields from the ID3v2 ones; warns about values ID3v1 cannot hold whole. An
+// empty ID3v2 field never blanks a filled ID3v1 one.
 tagfields::FieldMask FillV1FromV2(const std::string& path, CMp3Info& info, FileLog& log, bool dryRun) {
     tagfields::FieldMask mask = 0;
-    const auto kind = static_cast<text::LegacyText>(info.v1Legacy);
-    auto width = [&](const std::string& utf8) { return EncodeV1Text(utf8, kind).bytes.size(); };
-    const std::tuple<const char*, std::string CMp3Info::*, std::string CMp3Info::*, V1Field, size_t> texts[] = {
-        {"title", &CMp3Info::v1Title, &CMp3Info::v2Title, V1Field::Title, 30},
-        {"artist", &CMp3Info::v1Artist, &CMp3Info::v2Artist, V1Field::Artist, 30},
-        {"album", &CMp3Info::v1Album, &CMp3Info::v2Album, V1Field::Album, 30},
-        {"year", &CMp3Info::v1Year, &CMp3Info::v2Year, V1Field::Year, 4},
-        {"comment", &CMp3Info::v1Comment, &CMp3Info::v2Comment, V1Field::Comment, 30},
+    const std::tuple<std::string CMp3Info::*, std::string CMp3Info::*, V1Field, size_t> texts[] = {
+        {&CMp3Info::v1Title, &CMp3Info::v2Title, V1Field::Title, 30},
+        {&CMp3Info::v1Artist, &CMp3Info::v2Artist, V1Field::Artist, 30},
+        {&CMp3Info::v1Album, &CMp3Info::v2Album, V1Field::Album, 30},
+        {&CMp3Info::v1Year, &CMp3Info::v2Year, V1Field::Year, 4},
+        {&CMp3Info::v1Comment, &CMp3Info::v2Comment, V1Field::Comment, 30},
     };
-    for (const auto& [name, v1, v2, field, max] : texts) {
+    std::vector<std::tuple<V1Field, std::string, std::string>> shown;  // field, old, new
+    for (const auto& [v1, v2, field, max] : texts) {
         const std::string& value = info.*v2;
-        if (width(value) > max) {
-            log.Warn(path, std::string("ID3v1 ") + name + " cut to " + std::to_string(max) + " bytes");
-        }
-        if (info.*v1 == value) continue;
-        if (dryRun) log.Show(path, std::string("v1 ") + name, info.*v1, value);
+        if (value.empty() || info.*v1 == value) continue;
+        shown.emplace_back(field, info.*v1, value);
         info.*v1 = value;
         mask |= Bit(field);
     }
+    // Widths count the bytes of the code page the tag will be written in.
+    const text::LegacyText kind = ChooseV1Codepage(info);
+    auto width = [&](const std::string& utf8) { return EncodeV1Text(utf8, kind).bytes.size(); };
+    for (const auto& [v1, v2, field, max] : texts) {
+        if ((mask & Bit(field)) && width(info.*v1) > max) {
+            log.Warn(path, std::string("ID3v1 ") + V1FieldName(field) + " cut to " + std::to_string(max) + " bytes");
+        }
+    }
+    const tagfields::FieldMask lost = V1FieldsWithoutForm(info, mask);
+    for (const auto& [v1, v2, field, max] : texts) {
+        if (lost & Bit(field)) log.Warn(path, tagtool::V1LossText(V1FieldName(field), info.*v1));
+    }
+    if (dryRun) {
+        for (const auto& [field, from, to] : shown) log.Show(path, std::string("v1 ") + V1FieldName(field), from, to);
+    }
     const int track = TrackNumber(info.v2Track);
     if (track > 255) log.Warn(path, "ID3v1 track " + std::to_string(track) + " dropped (over 255)");
-    const uint8_t v1Track = track > 0 && track <= 255 ? uint8_t(track) : 0;
-    if (v1Track && width(info.v2Comment) > 28) {
-        log.Warn(path, "ID3v1 track dropped: the comment takes all 30 bytes");
-    }
-    if (v1Track != info.v1Track) {
-        if (dryRun) log.Show(path, "v1 track", std::to_string(info.v1Track), std::to_string(v1Track));
-        info.v1Track = v1Track;
+    if (track > 0 && track <= 255 && uint8_t(track) != info.v1Track) {
+        if (width(info.v1Comment) > 28) log.Warn(path, "ID3v1 track dropped: the comment takes all 30 bytes");
+        if (dryRun) log.Show(path, "v1 track", std::to_string(info.v1Track), std::to_string(track));
+        info.v1Track = uint8_t(track);
         mask |= Bit(V1Field::Track);
     }
     const int genre = GenreNumber(info.v2Genre);
@@ -140,6 +168,23 @@ tagfields::FieldMask FillV1FromV2(const std::string& path, CMp3Info& info, FileL
         mask |= Bit(V1Field::Genre);
     }
     return mask;
+}
+
+// The frames --from-v1 gives a file without an ID3v2 tag: only the filled fields, so that no
+// empty frame is made.
+id3v2convert::FrameEdit FramesFromV1(const CMp3Info& info, tagfields::FieldMask filled, uint8_t version) {
+    id3v2convert::FrameEdit edit;
+    edit.newVersion = version;
+    const std::tuple<V2Field, const char*, std::string CMp3Info::*> fields[] = {
+        {V2Field::Title, "TIT2", &CMp3Info::v2Title},   {V2Field::Artist, "TPE1", &CMp3Info::v2Artist},
+        {V2Field::Album, "TALB", &CMp3Info::v2Album},   {V2Field::Year, version >= 4 ? "TDRC" : "TYER", &CMp3Info::v2Year},
+        {V2Field::Track, "TRCK", &CMp3Info::v2Track},   {V2Field::Genre, "TCON", &CMp3Info::v2Genre},
+    };
+    for (const auto& [field, id, member] : fields) {
+        if (filled & Bit(field)) edit.set.emplace_back(id, id3v2convert::TextFramePayload(version, info.*member));
+    }
+    if (filled & Bit(V2Field::Comment)) edit.set.emplace_back("COMM", id3v2convert::CommentPayload(version, info.v2Comment));
+    return edit;
 }
 
 std::string FlagsReason(uint8_t version) {
@@ -165,16 +210,28 @@ bool ConvertOne(const std::string& path, const Options& o, FileLog& log, bool& f
     const Id3v2WriteMode mode = target == Target::V24Utf8 ? Id3v2WriteMode::V24Utf8 : Id3v2WriteMode::V23Utf16;
     bool changed = false;
 
-    if (info.hasV2 && info.v2Version != 2) {
+    if (info.hasV2) {
         if (info.v2UnsupportedFlags) return fail(FlagsReason(info.v2Version));
         safefile::Report report;
-        const auto conv = id3v2convert::ConvertFile(path, target, o.legacy, dry, &report);
+        const auto conv = id3v2convert::ConvertFile(path, target, o.legacy, dry, &report, o.dropUnconvertible);
         switch (conv.status) {
             case id3v2convert::Status::Ok: break;
+            case id3v2convert::Status::FramesWithoutForm:
+                // Converting would lose these frames: the file stays as it is unless asked.
+                log.Warn(path, tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP(
+                                   "TagTool", "ID3v2.2 のフレーム %1 は ID3v2.3 に対応する形がないため、変換しませんでした"
+                                              "（--drop-unconvertible で捨てて変換します）")),
+                                               {Joined(conv.framesWithoutForm)}));
+                return false;
             case id3v2convert::Status::UnsupportedFlags: return fail(FlagsReason(info.v2Version));
             case id3v2convert::Status::NotConvertible: return fail("not an MP3 file");
             case id3v2convert::Status::FolderNotWritable: return fail("permission denied (folder)");
             case id3v2convert::Status::Failed: return fail(report.error ? tagtool::Reason(report.error) : "write failed");
+        }
+        if (!conv.framesWithoutForm.empty()) {
+            log.Warn(path, tagtool::Format(tagtool::Tr(QT_TRANSLATE_NOOP(
+                               "TagTool", "ID3v2.3 に対応する形のない ID3v2.2 のフレームを捨てました: %1")),
+                                           {Joined(conv.framesWithoutForm)}));
         }
         if (conv.changed) {
             changed = true;
@@ -200,30 +257,38 @@ bool ConvertOne(const std::string& path, const Options& o, FileLog& log, bool& f
         }
     }
 
-    // Writes through the tag update: a v2.2 tag replaced, fields from ID3v1, the ID3v1 tag.
+    // Writes through the tag update: fields from ID3v1, the ID3v1 tag.
     tagupdate::TagUpdateRequest request;
     request.path = path;
     request.legacy = o.legacy;
     request.mode = mode;
     request.fields = info;
-    if (info.hasV2 && info.v2Version == 2) {
-        request.v2 = TagAction::Write;
-        request.replaceV22 = true;
-        request.v2Changed = tagfields::kAllV2Fields;
-        if (dry) log.Show(path, "version", "ID3v2.2", mode == Id3v2WriteMode::V24Utf8 ? "ID3v2.4" : "ID3v2.3");
-    }
     if (o.fromV1) {
         const tagfields::FieldMask filled = FillFromV1(path, request.fields, dry, log);
-        if (filled) {
+        if (filled && info.hasV2) {
             request.v2 = TagAction::Write;
             request.v2Changed |= filled;
+        } else if (filled) {
+            // A new tag holds only the filled fields (the writer's new tag has all twelve).
+            changed = true;
+            if (!dry) {
+                safefile::Report report;
+                const uint8_t version = target == Target::V24Utf8 ? 4 : 3;
+                const auto made = id3v2convert::EditFile(path, FramesFromV1(request.fields, filled, version), false, &report);
+                if (made.status == id3v2convert::Status::FolderNotWritable) return fail("permission denied (folder)");
+                if (made.status != id3v2convert::Status::Ok) {
+                    return fail(report.error ? tagtool::Reason(report.error) : "write failed");
+                }
+            }
         }
     }
     if (o.v1 == V1Mode::Update) {
+        // A file without ID3v1 gets one only when there is something to put in it.
         const tagfields::FieldMask v1 = FillV1FromV2(path, request.fields, log, dry);
-        if (v1 || !info.hasV1) {
+        if (v1) {
             request.v1 = TagAction::Write;
             request.v1Changed = v1;
+            if (dry && !info.hasV1) log.Show(path, "v1", "", "(new tag)");
         }
     } else if (o.v1 == V1Mode::Delete && info.hasV1) {
         request.v1 = TagAction::Delete;
@@ -270,15 +335,9 @@ int RunConvert(const std::vector<std::string>& args) {
             o.targetGiven = true;
         } else if (a == "--legacy") {
             const std::string* v = value();
-            if (v && *v == "auto") {
-                o.legacy = text::LegacyCodepage::Auto;
-            } else if (v && *v == "cp932") {
-                o.legacy = text::LegacyCodepage::Cp932;
-            } else if (v && *v == "latin1") {
-                o.legacy = text::LegacyCodepage::Latin1;
-            } else {
-                return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--legacy には auto, cp932, latin1 のどれかを指定してください")));
-            }
+            if (!v || !tagtool::ParseLegacyOption(*v, o.legacy)) return tagtool::UsageError(tagtool::LegacyUsageText(v ? *v : ""));
+        } else if (a == "--drop-unconvertible") {
+            o.dropUnconvertible = true;
         } else if (a == "--v1") {
             const std::string* v = value();
             if (v && *v == "keep") {
@@ -362,18 +421,25 @@ int RunConvert(const std::vector<std::string>& args) {
 
 const tagtool::Registrar kConvert(
     "convert",
-    "convert [--to v2.3-utf16|v2.4-utf8] [--legacy auto|cp932|latin1] [--v1 keep|update|delete] [--from-v1] "
-    "[-j N] [-r] [-0] [--dry-run] [--keep-mtime] PATH...",
+    "convert [--to v2.3-utf16|v2.4-utf8] [--legacy auto|cp932|latin1|CODEPAGE] [--v1 keep|update|delete] [--from-v1] "
+    "[--drop-unconvertible] [-j N] [-r] [-0] [--dry-run] [--keep-mtime] PATH...",
     RunConvert,
     QT_TRANSLATE_NOOP("TagTool",
     "既存のタグを、すべてのフレーム（カバー画像、歌詞、TXXX、PRIV など）を保ったまま Unicode に書き換えます。\n"
     "旧形式（エンコーディング0）のテキストフレームは、タグごとに判定した文字コード（または --legacy で指定した\n"
     "もの）で読み、ID3v2.3 では UTF-16、ID3v2.4 では UTF-8 で書きます。--to がなければ v2.4 のタグは v2.4 のまま、\n"
-    "ほかのタグは v2.3 になります。ID3v2.2 のタグは選んだ版になります。\n"
+    "ほかのタグは v2.3 になります。ID3v2.2 のタグはフレームごとに選んだ版の形に移します（PIC→APIC、COM→COMM、\n"
+    "TP2→TPE2 など）。対応する形のないフレーム (CRM など) があるファイルは、警告を出して変更しません。\n"
+    "空のフレームは作りません。\n"
     "  --to v2.3-utf16|v2.4-utf8   書き込むタグの版（と Unicode のエンコーディング）\n"
-    "  --legacy auto|cp932|latin1  旧形式のテキストの読み方（auto: タグごとに判定）\n"
-    "  --v1 keep|update|delete     ID3v1 タグをそのままにする、ID3v2 のテキストから書き直す、または削除する\n"
+    "  --legacy auto|cp932|latin1|文字コード名\n"
+    "                              旧形式のテキストの読み方（auto: タグごとに ASCII / UTF-8 / CP932 / Windows-1252\n"
+    "                              を判定）。iconv の知っている文字コード名 (gbk、big5、cp949、cp1251、koi8-r、\n"
+    "                              cp1250 など) も指定できます\n"
+    "  --v1 keep|update|delete     ID3v1 タグをそのままにする、ID3v2 のテキストから書き直す（空の ID3v2 フィールドは\n"
+    "                              ID3v1 を消さない）、または削除する\n"
     "  --from-v1                   空の ID3v2 フィールドを ID3v1 から埋める（ID3v2 タグがなければ作る）\n"
+    "  --drop-unconvertible        ID3v2.3 に対応する形のない ID3v2.2 のフレームを捨てて変換する\n"
     "  -j N                        同時に変換するファイル数（既定 8）\n"
     "変更の要らないファイルには触れません（更新日時も変えません）。"));
 

@@ -96,6 +96,7 @@ std::string InfoJson(const CMp3Info& m, AnalyzeResult result) {
 int RunInfo(const std::vector<std::string>& args) {
     TagReadLevel level = TagReadLevel::Full;
     bool presetNoGenre = false;
+    text::LegacyCodepage legacy = text::LegacyCodepage::Auto;
     std::vector<std::string> files;
     tagtool::BatchOptions batch;
     batch.writing = false;
@@ -114,6 +115,9 @@ int RunInfo(const std::vector<std::string>& args) {
                 std::cerr << tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--level には none、basic、full のいずれかを指定してください")) << "\n";
                 return 2;
             }
+        } else if (a == "--legacy") {
+            const std::string value = i + 1 < args.size() ? args[++i] : "";
+            if (!tagtool::ParseLegacyOption(value, legacy)) return tagtool::UsageError(tagtool::LegacyUsageText(value));
         } else if (a == "--v1genre") {
             presetNoGenre = true;
         } else if (a == "--") {
@@ -138,7 +142,7 @@ int RunInfo(const std::vector<std::string>& args) {
     for (const auto& path : files) {
         CMp3Info info;
         if (presetNoGenre) info.v1Genre = CMp3Info::kV1GenreNone;
-        const AnalyzeResult result = AnalyzeFile(info, path, level);
+        const AnalyzeResult result = AnalyzeFile(info, path, level, legacy);
         allOk = allOk && result == AnalyzeResult::Ok;
         std::cout << InfoJson(info, result) << "\n";
     }
@@ -146,8 +150,9 @@ int RunInfo(const std::vector<std::string>& args) {
 }
 
 const tagtool::Registrar kInfo(
-    "info", "info [--level none|basic|full] [--v1genre] [-r] [-0] PATH...", RunInfo,
+    "info", "info [--level none|basic|full] [--v1genre] [--legacy auto|cp932|latin1|CODEPAGE] [-r] [-0] PATH...", RunInfo,
     QT_TRANSLATE_NOOP("TagTool",
-    "ファイルごとに1行の JSON オブジェクトを出力します: 解析結果と読み取ったすべてのフィールド。"));
+    "ファイルごとに1行の JSON オブジェクトを出力します: 解析結果と読み取ったすべてのフィールド。\n"
+    "--legacy は旧形式（ID3v1、エンコーディング0）のテキストの文字コードです（convert --help を参照）。"));
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 int RunText(const std::vector<std::string>& args) {
     std::string format = SongList::kDefaultMusicinfo;
+    text::LegacyCodepage legacy = text::LegacyCodepage::Auto;
     std::vector<std::string> files;
     tagtool::BatchOptions batch;
     batch.writing = false;
@@ -24,6 +25,9 @@ int RunText(const std::vector<std::string>& args) {
                 return 2;
             }
             format = args[++i];
+        } else if (a == "--legacy") {
+            const std::string value = i + 1 < args.size() ? args[++i] : "";
+            if (!tagtool::ParseLegacyOption(value, legacy)) return tagtool::UsageError(tagtool::LegacyUsageText(value));
         } else if (a == "--") {
             files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
@@ -46,7 +50,7 @@ int RunText(const std::vector<std::string>& args) {
     bool allOk = true;
     for (const std::string& path : files) {
         CMp3Info info;
-        if (AnalyzeFile(info, path, TagReadLevel::Basic) != AnalyzeResult::Ok) {
+        if (AnalyzeFile(info, path, TagReadLevel::Basic, legacy) != AnalyzeResult::Ok) {
             const std::string reason = tagtool::CheckFile(path, false);
             std::cerr << path << ": " << (reason.empty() ? "not an MP3 file" : reason) << "\n";
             allOk = false;
@@ -57,8 +61,9 @@ int RunText(const std::vector<std::string>& args) {
     return allOk && errors.empty() ? 0 : 1;
 }
 
-const tagtool::Registrar kText("text", QT_TRANSLATE_NOOP("TagTool", "text [--format 書式] [-r] [-0] PATH..."), RunText,
+const tagtool::Registrar kText("text", QT_TRANSLATE_NOOP("TagTool", "text [--format 書式] [--legacy auto|cp932|latin1|文字コード名] [-r] [-0] PATH..."), RunText,
                                QT_TRANSLATE_NOOP("TagTool",
-    "各ファイルの曲テキストをリストウインドウと同じ形で出力します（%ar %ti %al ...）。"));
+    "各ファイルの曲テキストをリストウインドウと同じ形で出力します（%ar %ti %al ...）。\n"
+    "--legacy は旧形式（ID3v1、エンコーディング0）のテキストの文字コードです（convert --help を参照）。"));
 
 }  // namespace

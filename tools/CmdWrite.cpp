@@ -93,23 +93,16 @@ bool ParseByte(const std::string& text, int max, uint8_t& out) {
     return true;
 }
 
-// --legacy auto|cp932|latin1: how legacy text (ID3v1, encoding 0) is read.
+// --legacy: how legacy text (ID3v1, encoding 0) is read (see tagtool::ParseLegacyOption).
 bool ParseLegacy(const Arguments& a, text::LegacyCodepage& legacy) {
     legacy = text::LegacyCodepage::Auto;
     auto it = a.options.find("legacy");
-    if (it == a.options.end() || it->second == "auto") return true;
-    if (it->second == "cp932") {
-        legacy = text::LegacyCodepage::Cp932;
-        return true;
-    }
-    if (it->second == "latin1") {
-        legacy = text::LegacyCodepage::Latin1;
-        return true;
-    }
-    return false;
+    return it == a.options.end() || tagtool::ParseLegacyOption(it->second, legacy);
 }
-constexpr const char* kLegacyUsage =
-    QT_TRANSLATE_NOOP("TagTool", "--legacy には auto, cp932, latin1 のどれかを指定してください");
+std::string LegacyUsage(const Arguments& a) {
+    auto it = a.options.find("legacy");
+    return tagtool::LegacyUsageText(it == a.options.end() ? "" : it->second);
+}
 constexpr const char* kNotMp3 = "not an MP3 file";
 
 bool Analyze(CMp3Info& info, const std::string& file, text::LegacyCodepage legacy) {
@@ -145,7 +138,7 @@ int RunSetV1(const std::vector<std::string>& args) {
     Arguments a = Parse(args, {"title", "artist", "album", "year", "comment", "track", "genre", "legacy"}, {});
     if (!a.ok) return tagtool::UsageError(a.error);
     text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(tagtool::Tr(kLegacyUsage));
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(LegacyUsage(a));
     uint8_t track = 0, genre = 0;
     if (auto it = a.options.find("track"); it != a.options.end() && !ParseByte(it->second, 255, track)) {
         return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--track には 0 から 255 の数を指定してください")));
@@ -164,18 +157,23 @@ int RunSetV1(const std::vector<std::string>& args) {
         request.legacy = legacy;
         CMp3Info& info = request.fields;
         if (!Analyze(info, path, legacy)) return Outcome::Fail(kNotMp3);
-        const auto kind = static_cast<text::LegacyText>(info.v1Legacy);
         for (const auto& [name, member, field, width] : texts) {
             auto it = a.options.find(name);
-            if (it == a.options.end()) continue;
-            const size_t bytes = EncodeV1Text(it->second, kind).bytes.size();
-            if (bytes > width) {
-                batch.Warn(path, std::string("ID3v1 ") + name + " cut to " + std::to_string(width) + " bytes");
-            }
-            if (info.*member == it->second) continue;
+            if (it == a.options.end() || info.*member == it->second) continue;
             if (a.batch.dryRun) Show(path, std::string("v1 ") + name, info.*member, it->second);
             info.*member = it->second;
             request.v1Changed |= Bit(field);
+        }
+        // Widths count the bytes of the code page the whole tag is written in.
+        const text::LegacyText kind = ChooseV1Codepage(info);
+        for (const auto& [name, member, field, width] : texts) {
+            if ((request.v1Changed & Bit(field)) && EncodeV1Text(info.*member, kind).bytes.size() > width) {
+                batch.Warn(path, std::string("ID3v1 ") + name + " cut to " + std::to_string(width) + " bytes");
+            }
+        }
+        const tagfields::FieldMask lost = V1FieldsWithoutForm(info, request.v1Changed);
+        for (const auto& [name, member, field, width] : texts) {
+            if (lost & Bit(field)) batch.Warn(path, tagtool::V1LossText(name, info.*member));
         }
         if (a.options.count("track") && track != info.v1Track) {
             if (a.batch.dryRun) Show(path, "v1 track", std::to_string(info.v1Track), std::to_string(track));
@@ -216,7 +214,7 @@ int RunSetV2(const std::vector<std::string>& args) {
         return tagtool::UsageError(tagtool::Tr(QT_TRANSLATE_NOOP("TagTool", "--mode には 0 から 4 の数を指定してください")));
     }
     text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(tagtool::Tr(kLegacyUsage));
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(LegacyUsage(a));
     const std::tuple<const char*, V2Field> texts[] = {
         {"title", V2Field::Title},         {"artist", V2Field::Artist},
         {"album", V2Field::Album},         {"year", V2Field::Year},
@@ -361,7 +359,7 @@ int RunRename(const std::vector<std::string>& args) {
     Arguments a = Parse(args, {"legacy", "pattern"}, {});
     if (!a.ok) return tagtool::UsageError(a.error);
     text::LegacyCodepage legacy;
-    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(tagtool::Tr(kLegacyUsage));
+    if (!ParseLegacy(a, legacy)) return tagtool::UsageError(LegacyUsage(a));
     std::string pattern;
     if (auto it = a.options.find("pattern"); it != a.options.end()) {
         pattern = it->second;
@@ -429,18 +427,20 @@ int RunRename(const std::vector<std::string>& args) {
 const tagtool::Registrar kSetV1(
     "set-v1",
     "set-v1 [--title T] [--artist A] [--album A] [--year Y] [--comment C] [--track N] [--genre N] "
-    "[--legacy auto|cp932|latin1] PATH...",
+    "[--legacy auto|cp932|latin1|CODEPAGE] PATH...",
     RunSetV1,
     QT_TRANSLATE_NOOP("TagTool",
     "指定した ID3v1 フィールドを書き込みます。ほかのフィールドはバイトのまま保ちます。ID3v1 タグのないファイルには\n"
     "作ります。ID3v1 はテキスト1つにつき30バイト（年は4バイト。28バイトを超えるコメントではトラック番号が入りません）\n"
-    "です。長い値は切り詰め、警告を1行出します。"));
+    "です。長い値は切り詰め、警告を1行出します。テキストはタグ全体で1つの文字コードで書きます: 日本語のないタグで\n"
+    "Windows-1252 に書ける値は Windows-1252、日本語は CP932、--legacy で指定した文字コードがあればそれ。\n"
+    "どの文字コードにも書けない文字は ? になり、ファイルとフィールドを示す警告を1行出します。"));
 const tagtool::Registrar kSetV2(
     "set-v2",
     "set-v2 [--mode 0-4] [--unsync] [--title T] [--artist A] [--album A] [--year Y] [--comment C] "
     "[--track TEXT] [--genre TEXT] [--composer T] [--orig-artist T] [--copyright T] [--url T] "
     "[--encoded-by T] [--album-artist T] [--disc TEXT] [--lyrics TEXT] [--cover FILE.jpg|png] "
-    "[--remove-cover] [--remove FRAMEID[,FRAMEID...]] [--legacy auto|cp932|latin1] PATH...",
+    "[--remove-cover] [--remove FRAMEID[,FRAMEID...]] [--legacy auto|cp932|latin1|CODEPAGE] PATH...",
     RunSetV2,
     QT_TRANSLATE_NOOP("TagTool",
     "指定した ID3v2 フィールドを書き込みます。ほかのフレームはバイトのまま保ちます。--mode は新しいタグの形式です:\n"
@@ -453,7 +453,7 @@ const tagtool::Registrar kSetV2(
 const tagtool::Registrar kDeleteV1("delete-v1", "delete-v1 PATH...", RunDeleteV1, QT_TRANSLATE_NOOP("TagTool", "ID3v1 タグを削除します。"));
 const tagtool::Registrar kDeleteV2("delete-v2", "delete-v2 PATH...", RunDeleteV2, QT_TRANSLATE_NOOP("TagTool", "ID3v2 タグを削除します。"));
 const tagtool::Registrar kRename(
-    "rename", "rename FILE PATTERN | rename --pattern PATTERN PATH...  [--legacy auto|cp932|latin1]", RunRename,
+    "rename", "rename FILE PATTERN | rename --pattern PATTERN PATH...  [--legacy auto|cp932|latin1|CODEPAGE]", RunRename,
     QT_TRANSLATE_NOOP("TagTool",
     "各ファイルの名前をタグから付け直します（フォルダと拡張子は含みません）: ID3v1 からは\n"
     "%1ti %1ar %1al %1yr %1tr2 ...、ID3v2 からは %2ti ... %2en。新しいパスを1行ずつ出力します。"));

@@ -54,4 +54,9 @@ void PrintJournalNotices() {
     }
 }
 
+std::string V1LossText(const std::string& field, const std::string& value) {
+    return Format(Tr(QT_TRANSLATE_NOOP("TagTool", "ID3v1 の %1 \"%2\" には旧形式の文字コードで書けない文字があり、? になります")),
+                  {field, value});
+}
+
 }  // namespace tagtool

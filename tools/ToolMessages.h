@@ -16,6 +16,9 @@ std::string V2WriteText(Id3v2WriteResult result);         // "" for Ok
 std::string V2WarningText(const tagupdate::TagUpdateResult& result);
 std::string V1FailedText(bool deleting);
 std::string RenameText(RenameResult result);  // the failure's text; "" for Ok
+// An ID3v1 field (field: "title", "artist", ...) whose text no legacy code page of the tag
+// holds: it is written with '?' in place of the characters without a form.
+std::string V1LossText(const std::string& field, const std::string& value);
 
 // What the undo journals' replay left alone, as the player's box says it (context
 // "JournalMessages"), on one line.

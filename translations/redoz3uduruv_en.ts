@@ -499,12 +499,6 @@ Change the entry anyway?</translation>
         <translation>Auto</translation>
     </message>
     <message>
-        <source>ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード
-自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)</source>
-        <translation>Code page for reading ID3v1 tags and ID3v2 text without an encoding
-Auto: detected for each tag (ASCII / UTF-8 / CP932 / Latin-1)</translation>
-    </message>
-    <message>
         <source>有効</source>
         <translation>Enabled</translation>
     </message>
@@ -531,6 +525,14 @@ Auto: detected for each tag (ASCII / UTF-8 / CP932 / Latin-1)</translation>
     <message>
         <source>再生方法</source>
         <translation>Playback method</translation>
+    </message>
+    <message>
+        <source>ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード
+自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)
+ほかの文字コードは、中国語、韓国語、ロシア語などのタグを読むときに選びます</source>
+        <translation>The code page used to read ID3v1 tags and ID3v2 text without an encoding
+Automatic: detected per tag (ASCII / UTF-8 / CP932 / Latin-1)
+Choose another code page to read Chinese, Korean, Russian and other tags</translation>
     </message>
 </context>
 <context>
@@ -669,18 +671,34 @@ The ID3v2 tag cannot be edited.</translation>
         <translation>Delete the ID3v2 tag?</translation>
     </message>
     <message>
-        <source>v2.2タグを書き込みモードのID3v2タグに置き換えますか？
-v2.2タグの画像などの他の情報は引き継がれません</source>
-        <translation>Replace the ID3v2.2 tag by an ID3v2 tag in the write mode?
-Pictures and other data of the v2.2 tag are not carried over.</translation>
-    </message>
-    <message>
         <source>ID3v1タグを削除しますか？</source>
         <translation>Delete the ID3v1 tag?</translation>
     </message>
     <message>
         <source>このファイル名には表示できないバイトがあります。編集した名前では、それらのバイトは「�」に置き換わります</source>
         <translation>This file name holds bytes that cannot be shown. In the edited name those bytes are replaced by “�”.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>v2.2タグを書き込みモードのID3v2タグに置き換えますか？
+画像や歌詞などのフレームはすべて引き継がれます</source>
+        <translation>Replace the v2.2 tag with an ID3v2 tag of the write mode?
+The pictures, lyrics and every other frame are carried over.</translation>
+    </message>
+    <message>
+        <source>v2.2タグを書き込みモードのID3v2タグに置き換えますか？
+次のフレームは新しい版に対応する形がないため失われます: %1</source>
+        <translation>Replace the v2.2 tag with an ID3v2 tag of the write mode?
+These frames have no form in the new version and will be lost: %1</translation>
+    </message>
+    <message>
+        <source>ID3v1タグの%1には旧形式の文字コードで書けない文字があり、?になります
+書き込みますか？</source>
+        <translation>The ID3v1 %1 holds characters that no legacy code page has; they would be written as ?.
+Write anyway?</translation>
     </message>
 </context>
 <context>
@@ -1087,10 +1105,6 @@ Make the skin&apos;s list font size smaller</translation>
         <translation>--to takes v2.3-utf16 or v2.4-utf8</translation>
     </message>
     <message>
-        <source>--legacy には auto, cp932, latin1 のどれかを指定してください</source>
-        <translation>--legacy takes auto, cp932 or latin1</translation>
-    </message>
-    <message>
         <source>--v1 には keep, update, delete のどれかを指定してください</source>
         <translation>--v1 takes keep, update or delete</translation>
     </message>
@@ -1107,46 +1121,12 @@ Make the skin&apos;s list font size smaller</translation>
         <translation>no file given</translation>
     </message>
     <message>
-        <source>既存のタグを、すべてのフレーム（カバー画像、歌詞、TXXX、PRIV など）を保ったまま Unicode に書き換えます。
-旧形式（エンコーディング0）のテキストフレームは、タグごとに判定した文字コード（または --legacy で指定した
-もの）で読み、ID3v2.3 では UTF-16、ID3v2.4 では UTF-8 で書きます。--to がなければ v2.4 のタグは v2.4 のまま、
-ほかのタグは v2.3 になります。ID3v2.2 のタグは選んだ版になります。
-  --to v2.3-utf16|v2.4-utf8   書き込むタグの版（と Unicode のエンコーディング）
-  --legacy auto|cp932|latin1  旧形式のテキストの読み方（auto: タグごとに判定）
-  --v1 keep|update|delete     ID3v1 タグをそのままにする、ID3v2 のテキストから書き直す、または削除する
-  --from-v1                   空の ID3v2 フィールドを ID3v1 から埋める（ID3v2 タグがなければ作る）
-  -j N                        同時に変換するファイル数（既定 8）
-変更の要らないファイルには触れません（更新日時も変えません）。</source>
-        <translation>Rewrites existing tags into Unicode, keeping every frame (cover art, lyrics, TXXX, PRIV, ...).
-Legacy (encoding 0) text frames are decoded with the tag&apos;s detected code page (or the one
-forced by --legacy) and written as UTF-16 in ID3v2.3 or UTF-8 in ID3v2.4. Without --to a
-v2.4 tag stays v2.4 and any other tag becomes v2.3; an ID3v2.2 tag becomes the chosen version.
-  --to v2.3-utf16|v2.4-utf8   the tag version (and Unicode encoding) to write
-  --legacy auto|cp932|latin1  how legacy text is read (auto: detected per tag)
-  --v1 keep|update|delete     leave the ID3v1 tag, write it again from the ID3v2 texts, or remove it
-  --from-v1                   fill empty ID3v2 fields from ID3v1 (making an ID3v2 tag when there is none)
-  -j N                        files converted at once (default 8)
-Files that need nothing are not touched (not even their modification time).</translation>
-    </message>
-    <message>
         <source>--level には none、basic、full のいずれかを指定してください</source>
         <translation>--level takes none, basic or full</translation>
     </message>
     <message>
-        <source>ファイルごとに1行の JSON オブジェクトを出力します: 解析結果と読み取ったすべてのフィールド。</source>
-        <translation>Prints one JSON object per file and line: the analysis result and every field read.</translation>
-    </message>
-    <message>
         <source>--format の後に書式を指定してください</source>
         <translation>--format needs a format after it</translation>
-    </message>
-    <message>
-        <source>text [--format 書式] [-r] [-0] PATH...</source>
-        <translation>text [--format FORMAT] [-r] [-0] PATH...</translation>
-    </message>
-    <message>
-        <source>各ファイルの曲テキストをリストウインドウと同じ形で出力します（%ar %ti %al ...）。</source>
-        <translation>Prints each file&apos;s song text as the list window shows it (%ar %ti %al ...).</translation>
     </message>
     <message>
         <source>%1 には値が必要です</source>
@@ -1183,14 +1163,6 @@ Files that need nothing are not touched (not even their modification time).</tra
     <message>
         <source>ファイル名に使えない文字があります (\ / : * ? &quot; &lt; &gt; |): %1</source>
         <translation>the file name holds a character that is not allowed (\ / : * ? &quot; &lt; &gt; |): %1</translation>
-    </message>
-    <message>
-        <source>指定した ID3v1 フィールドを書き込みます。ほかのフィールドはバイトのまま保ちます。ID3v1 タグのないファイルには
-作ります。ID3v1 はテキスト1つにつき30バイト（年は4バイト。28バイトを超えるコメントではトラック番号が入りません）
-です。長い値は切り詰め、警告を1行出します。</source>
-        <translation>Writes the given ID3v1 fields; every other field keeps its bytes. A file without an ID3v1 tag gets one.
-ID3v1 holds 30 bytes per text (4 for the year; a comment over 28 bytes leaves no room for the
-track): longer values are cut, with a warning line.</translation>
     </message>
     <message>
         <source>指定した ID3v2 フィールドを書き込みます。ほかのフレームはバイトのまま保ちます。--mode は新しいタグの形式です:
@@ -1257,6 +1229,87 @@ Errors are one line each on stderr (&quot;PATH: reason&quot;); writing commands 
     <message>
         <source>不明なコマンドです: %1</source>
         <translation>unknown command: %1</translation>
+    </message>
+    <message>
+        <source>--legacy には auto、cp932、latin1 か、iconv の知っている文字コード名 (gbk、big5、cp949、cp1251、koi8-r、cp1250 など) を指定してください: %1</source>
+        <translation>--legacy takes auto, cp932, latin1 or a code page name iconv knows (gbk, big5, cp949, cp1251, koi8-r, cp1250, ...): %1</translation>
+    </message>
+    <message>
+        <source>ID3v2.2 のフレーム %1 は ID3v2.3 に対応する形がないため、変換しませんでした（--drop-unconvertible で捨てて変換します）</source>
+        <translation>not converted: the ID3v2.2 frames %1 have no ID3v2.3 form (--drop-unconvertible drops them and converts)</translation>
+    </message>
+    <message>
+        <source>ID3v2.3 に対応する形のない ID3v2.2 のフレームを捨てました: %1</source>
+        <translation>dropped the ID3v2.2 frames without an ID3v2.3 form: %1</translation>
+    </message>
+    <message>
+        <source>既存のタグを、すべてのフレーム（カバー画像、歌詞、TXXX、PRIV など）を保ったまま Unicode に書き換えます。
+旧形式（エンコーディング0）のテキストフレームは、タグごとに判定した文字コード（または --legacy で指定した
+もの）で読み、ID3v2.3 では UTF-16、ID3v2.4 では UTF-8 で書きます。--to がなければ v2.4 のタグは v2.4 のまま、
+ほかのタグは v2.3 になります。ID3v2.2 のタグはフレームごとに選んだ版の形に移します（PIC→APIC、COM→COMM、
+TP2→TPE2 など）。対応する形のないフレーム (CRM など) があるファイルは、警告を出して変更しません。
+空のフレームは作りません。
+  --to v2.3-utf16|v2.4-utf8   書き込むタグの版（と Unicode のエンコーディング）
+  --legacy auto|cp932|latin1|文字コード名
+                              旧形式のテキストの読み方（auto: タグごとに ASCII / UTF-8 / CP932 / Windows-1252
+                              を判定）。iconv の知っている文字コード名 (gbk、big5、cp949、cp1251、koi8-r、
+                              cp1250 など) も指定できます
+  --v1 keep|update|delete     ID3v1 タグをそのままにする、ID3v2 のテキストから書き直す（空の ID3v2 フィールドは
+                              ID3v1 を消さない）、または削除する
+  --from-v1                   空の ID3v2 フィールドを ID3v1 から埋める（ID3v2 タグがなければ作る）
+  --drop-unconvertible        ID3v2.3 に対応する形のない ID3v2.2 のフレームを捨てて変換する
+  -j N                        同時に変換するファイル数（既定 8）
+変更の要らないファイルには触れません（更新日時も変えません）。</source>
+        <translation>Rewrites existing tags into Unicode, keeping every frame (cover art, lyrics, TXXX, PRIV, ...).
+Legacy (encoding 0) text frames are decoded with the tag&apos;s detected code page (or the one
+forced by --legacy) and written as UTF-16 in ID3v2.3 or UTF-8 in ID3v2.4. Without --to a
+v2.4 tag stays v2.4 and any other tag becomes v2.3. An ID3v2.2 tag is carried over frame by
+frame into the chosen version (PIC→APIC, COM→COMM, TP2→TPE2, ...); a file with a frame that has
+no such form (CRM, ...) gets a warning and is left unchanged. No empty frame is made.
+  --to v2.3-utf16|v2.4-utf8   the tag version (and Unicode encoding) to write
+  --legacy auto|cp932|latin1|CODEPAGE
+                              how legacy text is read (auto: ASCII / UTF-8 / CP932 / Windows-1252
+                              detected per tag); any code page name iconv knows (gbk, big5,
+                              cp949, cp1251, koi8-r, cp1250, ...) works too
+  --v1 keep|update|delete     leave the ID3v1 tag, write it again from the ID3v2 texts (an empty
+                              ID3v2 field never blanks ID3v1), or remove it
+  --from-v1                   fill empty ID3v2 fields from ID3v1 (making an ID3v2 tag when there is none)
+  --drop-unconvertible        convert, dropping ID3v2.2 frames that have no ID3v2.3 form
+  -j N                        files converted at once (default 8)
+Files that need nothing are not touched (not even their modification time).</translation>
+    </message>
+    <message>
+        <source>ファイルごとに1行の JSON オブジェクトを出力します: 解析結果と読み取ったすべてのフィールド。
+--legacy は旧形式（ID3v1、エンコーディング0）のテキストの文字コードです（convert --help を参照）。</source>
+        <translation>Prints one JSON object per file and line: the analysis result and every field read.
+--legacy is the code page of legacy text (ID3v1, encoding 0); see convert --help.</translation>
+    </message>
+    <message>
+        <source>text [--format 書式] [--legacy auto|cp932|latin1|文字コード名] [-r] [-0] PATH...</source>
+        <translation>text [--format FORMAT] [--legacy auto|cp932|latin1|CODEPAGE] [-r] [-0] PATH...</translation>
+    </message>
+    <message>
+        <source>各ファイルの曲テキストをリストウインドウと同じ形で出力します（%ar %ti %al ...）。
+--legacy は旧形式（ID3v1、エンコーディング0）のテキストの文字コードです（convert --help を参照）。</source>
+        <translation>Prints each file&apos;s song text as the list window shows it (%ar %ti %al ...).
+--legacy is the code page of legacy text (ID3v1, encoding 0); see convert --help.</translation>
+    </message>
+    <message>
+        <source>指定した ID3v1 フィールドを書き込みます。ほかのフィールドはバイトのまま保ちます。ID3v1 タグのないファイルには
+作ります。ID3v1 はテキスト1つにつき30バイト（年は4バイト。28バイトを超えるコメントではトラック番号が入りません）
+です。長い値は切り詰め、警告を1行出します。テキストはタグ全体で1つの文字コードで書きます: 日本語のないタグで
+Windows-1252 に書ける値は Windows-1252、日本語は CP932、--legacy で指定した文字コードがあればそれ。
+どの文字コードにも書けない文字は ? になり、ファイルとフィールドを示す警告を1行出します。</source>
+        <translation>Writes the given ID3v1 fields; every other field keeps its bytes. A file without an ID3v1 tag gets one.
+ID3v1 holds 30 bytes per text (4 for the year; a comment over 28 bytes leaves no room for the
+track): longer values are cut, with a warning line. The whole tag is written in one code page:
+Windows-1252 for a tag without Japanese when it holds the values, CP932 for Japanese, or the one
+given with --legacy. Characters no code page holds become ?, with a warning line naming the file
+and the field.</translation>
+    </message>
+    <message>
+        <source>ID3v1 の %1 &quot;%2&quot; には旧形式の文字コードで書けない文字があり、? になります</source>
+        <translation>ID3v1 %1 &quot;%2&quot; holds characters no legacy code page has; they are written as ?</translation>
     </message>
 </context>
 <context>

@@ -61,7 +61,7 @@ CSetDlg::CSetDlg(SettingsDialogContext context, SettingsDialogHooks hooks, QWidg
     page2_->backup->setChecked(s.backup == 1);
     page2_->unsync->setChecked(s.unsync == 1);
     page2_->writeMode->setCurrentIndex(s.unicode < 5 ? s.unicode : -1);
-    page2_->legacy->setCurrentIndex(s.legacy < 3 ? s.legacy : 0);
+    page2_->legacy->setCurrentIndex(s.legacy < page2_->legacy->count() ? s.legacy : 0);
     page1_->language->setCurrentIndex(s.language < 3 ? s.language : 0);
     page2_->hotkeys->setChecked(s.hotkey.set == 1);
     page2_->mp3->setChecked(ctx_.mp3Associated == 1);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/DialogCommon.h"
+#include "mp3/TextCodec.h"
 
 Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     v2gamen = new QCheckBox(tr("リスト内連続タグ編集時の編集画面の初期表示をv2編集画面にする"), this);
@@ -17,10 +18,13 @@ Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     writeMode = new QComboBox(this);
     for (const char* m : dialogs::kWriteModeNames) writeMode->addItem(QString::fromUtf8(m));
     legacy = new QComboBox(this);
-    // The "legacy" setting is the item's index; the code page names are the same in every language.
-    legacy->addItems({tr("自動"), QStringLiteral("CP932"), QStringLiteral("Latin-1")});
+    // The "legacy" setting is the item's index (0 to 2 as older versions stored them, then the
+    // other common code pages); code page names are the same in every language.
+    legacy->addItem(tr("自動"));
+    for (const text::SettingCodepage& c : text::SettingCodepages().subspan(1)) legacy->addItem(QString::fromUtf8(c.label));
     legacy->setToolTip(tr("ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード\n"
-                          "自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)"));
+                          "自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)\n"
+                          "ほかの文字コードは、中国語、韓国語、ロシア語などのタグを読むときに選びます"));
     hotkeys = new QCheckBox(tr("有効"), this);
     hotkeySetup = new QPushButton(tr("設定"), this);
     hotkeySetup->setAutoDefault(false);

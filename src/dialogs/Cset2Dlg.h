@@ -18,7 +18,7 @@ public:
     QCheckBox* backup = nullptr;
     QCheckBox* unsync = nullptr;
     QComboBox* writeMode = nullptr;
-    QComboBox* legacy = nullptr;        // "自動", "CP932", "Latin-1": the "legacy" setting
+    QComboBox* legacy = nullptr;        // "自動", "CP932", "Latin-1", then text::SettingCodepages: the "legacy" setting
     QCheckBox* hotkeys = nullptr;       // "有効"
     QPushButton* hotkeySetup = nullptr;  // "設定"
     QCheckBox* mp3 = nullptr;           // ".MP3"

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "dialogs/TagFieldWidgets.h"
 #include "dialogs/TagUpdateMessages.h"
 #include "mp3/Id3v1Writer.h"
+#include "mp3/Id3v2Convert.h"
 #include "mp3/Id3v2Writer.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/NameFormat.h"
@@ -665,6 +668,23 @@ private:
     uint8_t savedState_ = 0;
 };
 
+// The names of the ID3v1 fields in mask, as the ID3v1 page labels them.
+QString V1FieldNames(tagfields::FieldMask mask) {
+    using tagfields::V1Field;
+    static constexpr std::pair<V1Field, const char*> kNames[] = {
+        {V1Field::Title, QT_TRANSLATE_NOOP("TagFields", "タイトル")},
+        {V1Field::Artist, QT_TRANSLATE_NOOP("TagFields", "アーティスト")},
+        {V1Field::Album, QT_TRANSLATE_NOOP("TagFields", "アルバム")},
+        {V1Field::Year, QT_TRANSLATE_NOOP("TagFields", "リリース年")},
+        {V1Field::Comment, QT_TRANSLATE_NOOP("TagFields", "コメント")},
+    };
+    QStringList names;
+    for (const auto& [field, name] : kNames) {
+        if (mask & tagfields::Bit(field)) names << QCoreApplication::translate("TagFields", name);
+    }
+    return names.join(QCoreApplication::translate("CtagDlg", "、"));
+}
+
 bool Confirm(MessageSink& messages, const std::string& text) {
     return messages.Show(text, kTitleConfirm, MsgIcon::Question, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
@@ -699,10 +719,17 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
     } else if (v2_->present->isChecked() && (record_.hasV2 == 0 || request.v2Changed != 0)) {
         request.v2 = TagAction::Write;
         if (record_.hasV2 == 1 && record_.v2Version == 2) {
-            if (Confirm(ctx_.messages, S(tr("v2.2タグを書き込みモードのID3v2タグに置き換えますか？\n"
-                                            "v2.2タグの画像などの他の情報は引き継がれません")))) {
+            // Every frame is carried over; the question names those without a form in the new version.
+            const auto probe = id3v2convert::ConvertFile(path_, id3v2convert::Target::V23Utf16, request.legacy, true);
+            std::string lost;
+            for (const std::string& id : probe.framesWithoutForm) lost += (lost.empty() ? "" : ", ") + id;
+            const QString question =
+                lost.empty() ? tr("v2.2タグを書き込みモードのID3v2タグに置き換えますか？\n"
+                                  "画像や歌詞などのフレームはすべて引き継がれます")
+                             : tr("v2.2タグを書き込みモードのID3v2タグに置き換えますか？\n"
+                                  "次のフレームは新しい版に対応する形がないため失われます: %1").arg(Q(lost));
+            if (Confirm(ctx_.messages, S(question))) {
                 request.replaceV22 = true;
-                request.v2Changed = tagfields::kAllV2Fields;
             } else {
                 request.v2 = TagAction::Keep;
             }
@@ -713,6 +740,13 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
         if (Confirm(ctx_.messages, S(tr("ID3v1タグを削除しますか？")))) request.v1 = TagAction::Delete;
     } else if (v1_->present->isChecked() && (record_.hasV1 == 0 || request.v1Changed != 0)) {
         request.v1 = TagAction::Write;
+        // Text no legacy code page holds would turn into '?': never without asking.
+        const tagfields::FieldMask lost =
+            V1FieldsWithoutForm(request.fields, record_.hasV1 == 1 ? request.v1Changed : tagfields::kAllV1Fields);
+        if (lost != 0 && !Confirm(ctx_.messages, S(tr("ID3v1タグの%1には旧形式の文字コードで書けない文字があり、?になります\n"
+                                                        "書き込みますか？").arg(V1FieldNames(lost))))) {
+            request.v1 = TagAction::Keep;
+        }
     }
     // The file name: only a box that no longer holds the file's own name renames the file,
     // to exactly the text typed (with the pattern's tokens expanded). A pattern naming an

@@ -26,7 +26,8 @@ struct CMp3Info {
     uint8_t v2UnsupportedFlags = 0;  // a frame's flags cannot be preserved: tag read-only
     uint8_t v2Encoding = 0;       // 0 ISO-8859-1/CP932, 1 UTF-16, 2 UTF-8 (last text frame read)
     // Code page of each tag's legacy text (text::LegacyText: 0 ASCII, 1 UTF-8, 2 CP932,
-    // 3 Windows-1252), as read or forced by the "legacy" setting; the writers encode edited
+    // 3 Windows-1252, 16 and up a named code page forced by the user), as read or forced by the
+    // "legacy" setting; the writers encode edited
     // legacy text in it so that a tag never mixes code pages.
     uint8_t v1Legacy = 0;
     uint8_t v2Legacy = 0;

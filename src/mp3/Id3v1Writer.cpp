@@ -14,14 +14,7 @@ bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE
 std::string FormatV1Field(std::string_view bytes, size_t width, text::LegacyText kind) {
     size_t zero = bytes.find('\0');
     if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
-    std::string field;
-    if (kind == text::LegacyText::Utf8) {
-        field = text::CutUtf8(bytes, width);
-    } else if (kind == text::LegacyText::Windows1252) {
-        field = std::string(bytes.substr(0, width));
-    } else {
-        field = FormatV1Field(bytes, width);
-    }
+    std::string field = text::CutLegacy(bytes, width, kind);
     field.resize(width, ' ');
     return field;
 }
@@ -58,43 +51,92 @@ std::string FormatV1Comment(std::string_view cp932, uint8_t track) {
     return FormatV1Comment(cp932, track, text::LegacyText::Cp932);
 }
 
-V1Text EncodeV1Text(std::string_view utf8, text::LegacyText tagKind) {
+V1Text EncodeV1Text(std::string_view utf8, text::LegacyText kind) {
     V1Text out;
-    if (tagKind == text::LegacyText::Utf8) {
-        out.bytes.assign(utf8);
-        out.kind = tagKind;
-    } else if (tagKind == text::LegacyText::Windows1252 &&
-               text::EncodeLegacy(utf8, text::LegacyText::Windows1252, out.bytes)) {
-        out.kind = tagKind;
-    } else {
-        out.bytes = text::Utf8ToCp932Lossy(utf8);
-        out.kind = text::LegacyText::Cp932;
-    }
+    out.kind = kind == text::LegacyText::Ascii ? text::LegacyText::Cp932 : kind;
+    text::EncodeLegacy(utf8, out.kind, out.bytes);
     return out;
 }
 
+namespace {
+
+using tagfields::Bit;
+using tagfields::V1Field;
+
+struct TextField {
+    V1Field field;
+    const std::string CMp3Info::*member;
+    size_t offset, width;
+};
+constexpr TextField kTexts[] = {
+    {V1Field::Title, &CMp3Info::v1Title, 3, 30},
+    {V1Field::Artist, &CMp3Info::v1Artist, 33, 30},
+    {V1Field::Album, &CMp3Info::v1Album, 63, 30},
+    {V1Field::Year, &CMp3Info::v1Year, 93, 4},
+    {V1Field::Comment, &CMp3Info::v1Comment, 97, 30},
+};
+
+// How many of the tag's texts the code page cannot hold.
+size_t FieldsWithoutForm(const CMp3Info& info, text::LegacyText kind) {
+    std::string ignored;
+    size_t count = 0;
+    for (const TextField& t : kTexts) count += text::EncodeLegacy(info.*t.member, kind, ignored) ? 0 : 1;
+    return count;
+}
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+// The fields whose bytes change: the edited ones, and every non-ASCII one when the tag's code
+// page changes (their old bytes would read wrong in the new one).
+tagfields::FieldMask FieldsToEncode(const CMp3Info& info, tagfields::FieldMask changed, text::LegacyText kind) {
+    const auto tagKind = text::LegacyText(info.v1Legacy);
+    const bool sameBytes = kind == tagKind || (tagKind == text::LegacyText::Ascii && kind != text::LegacyText::Utf8);
+    if (sameBytes) return changed;
+    for (const TextField& t : kTexts) {
+        if (!IsAscii(info.*t.member)) changed |= Bit(t.field);
+    }
+    return changed;
+}
+
+}  // namespace
+
+text::LegacyText ChooseV1Codepage(const CMp3Info& info) {
+    using K = text::LegacyText;
+    const auto tagKind = K(info.v1Legacy);
+    if (tagKind == K::Utf8 || uint8_t(tagKind) >= text::kFirstNamedCodepage) return tagKind;
+    // Windows-1252 unless the tag holds Japanese (then CP932, the code page of its old text);
+    // the other one when only it holds every text; else the one that loses fewer fields.
+    const K first = tagKind == K::Cp932 ? K::Cp932 : K::Windows1252;
+    const K second = first == K::Cp932 ? K::Windows1252 : K::Cp932;
+    return FieldsWithoutForm(info, second) < FieldsWithoutForm(info, first) ? second : first;
+}
+
+tagfields::FieldMask V1FieldsWithoutForm(const CMp3Info& info, tagfields::FieldMask changed) {
+    const text::LegacyText kind = ChooseV1Codepage(info);
+    changed = FieldsToEncode(info, changed, kind);
+    tagfields::FieldMask lost = 0;
+    std::string ignored;
+    for (const TextField& t : kTexts) {
+        if ((changed & Bit(t.field)) && !text::EncodeLegacy(info.*t.member, kind, ignored)) lost |= Bit(t.field);
+    }
+    return lost;
+}
+
 std::string RenderId3v1(const CMp3Info& info, std::string_view old128, tagfields::FieldMask changed) {
-    using tagfields::Bit;
-    using tagfields::V1Field;
     const bool hasOld = old128.size() == kId3v1Size && old128.substr(0, 3) == "TAG";
     if (!hasOld) changed = tagfields::kAllV1Fields;
-    const auto tagKind = text::LegacyText(info.v1Legacy);
+    const text::LegacyText kind = ChooseV1Codepage(info);
+    changed = FieldsToEncode(info, changed, kind);
     std::string tag = hasOld ? std::string(old128) : std::string("TAG") + std::string(kId3v1Size - 3, '\0');
 
-    struct TextField {
-        V1Field field;
-        const std::string CMp3Info::*member;
-        size_t offset, width;
-    };
-    static const TextField kTexts[] = {
-        {V1Field::Title, &CMp3Info::v1Title, 3, 30},
-        {V1Field::Artist, &CMp3Info::v1Artist, 33, 30},
-        {V1Field::Album, &CMp3Info::v1Album, 63, 30},
-        {V1Field::Year, &CMp3Info::v1Year, 93, 4},
-    };
     for (const auto& t : kTexts) {
-        if (!(changed & Bit(t.field))) continue;
-        const V1Text encoded = EncodeV1Text(info.*t.member, tagKind);
+        if (t.field == V1Field::Comment || !(changed & Bit(t.field))) continue;
+        const V1Text encoded = EncodeV1Text(info.*t.member, kind);
         tag.replace(t.offset, t.width, FormatV1Field(encoded.bytes, t.width, encoded.kind));
     }
 
@@ -105,12 +147,12 @@ std::string RenderId3v1(const CMp3Info& info, std::string_view old128, tagfields
         uint8_t track = info.v1Track;
         const bool oldV11 = hasOld && old128[125] == 0;
         if (changed & Bit(V1Field::Comment)) {
-            comment = EncodeV1Text(info.v1Comment, tagKind);
+            comment = EncodeV1Text(info.v1Comment, kind);
         } else {
             std::string_view oldComment = old128.substr(97, oldV11 ? 28 : 30);
             const size_t end = oldComment.find_last_not_of(std::string_view(" \0", 2));
             comment.bytes.assign(oldComment.substr(0, end == std::string_view::npos ? 0 : end + 1));
-            comment.kind = tagKind;
+            comment.kind = kind;
         }
         if (!(changed & Bit(V1Field::Track))) track = oldV11 ? static_cast<uint8_t>(old128[126]) : 0;
         tag.replace(97, 30, FormatV1Comment(comment.bytes, track, comment.kind));

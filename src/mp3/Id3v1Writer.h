@@ -6,10 +6,9 @@
 //          97  comment 30  (ID3v1.1: 28 bytes of comment, 0x00, track number)
 //         127  genre byte
 //
-// Texts are UTF-8 in the record and legacy bytes in the file: edited text is written in the
-// tag's own code page (CMp3Info::v1Legacy: Windows-1252 for a Western tag when the text has a
-// form there, UTF-8 for a tag that already holds UTF-8, CP932 otherwise). The widths count
-// bytes and a character is never split. Fields are padded with spaces. Only edited fields
+// Texts are UTF-8 in the record and legacy bytes in the file: edited text is written in one
+// code page for the whole tag (see ChooseV1Codepage). The widths count bytes and a character
+// is never split. Fields are padded with spaces. Only edited fields
 // are written: every other field keeps its bytes.
 
 #include <cstddef>
@@ -34,8 +33,8 @@ std::string FormatV1Field(std::string_view cp932, size_t width);
 // fits 28 bytes, else a plain 30-byte field without track number.
 std::string FormatV1Comment(std::string_view cp932, uint8_t track);
 
-// The same for bytes of the given code page: Windows-1252 bytes are cut anywhere, UTF-8 and
-// CP932 never inside a character.
+// The same for bytes of the given code page, never cut inside a character (Windows-1252
+// bytes are cut anywhere).
 std::string FormatV1Field(std::string_view bytes, size_t width, text::LegacyText kind);
 std::string FormatV1Comment(std::string_view bytes, uint8_t track, text::LegacyText kind);
 
@@ -44,7 +43,19 @@ struct V1Text {
     std::string bytes;
     text::LegacyText kind = text::LegacyText::Cp932;
 };
-V1Text EncodeV1Text(std::string_view utf8, text::LegacyText tagKind);
+// The text in the given code page (Ascii: CP932); a character without a form there is '?'.
+V1Text EncodeV1Text(std::string_view utf8, text::LegacyText kind);
+
+// The code page the tag of info is written in, for all of its texts together (info holds
+// every field's text, edited or not): UTF-8 or a forced code page when the tag is in one;
+// otherwise Windows-1252 when it holds every text and the tag has no Japanese, CP932 when that
+// holds every text, and else the one of the two that cannot hold fewer of the texts. When the
+// code page changes, the tag's other non-ASCII fields are written again in it.
+text::LegacyText ChooseV1Codepage(const CMp3Info& info);
+
+// The fields among changed (and those rewritten because the code page changes) whose text the
+// chosen code page cannot hold: they would be written with '?'. Callers say so before writing.
+tagfields::FieldMask V1FieldsWithoutForm(const CMp3Info& info, tagfields::FieldMask changed);
 
 // The 128-byte tag: old128 (the file's current tag, or empty) with the fields in changed
 // taken from info; without an old tag every field is taken from info.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <functional>
 
@@ -116,6 +117,22 @@ std::optional<std::string> Reencode(std::string_view payload, FrameKind kind, co
     return out;
 }
 
+// The description of an APIC payload in encoding 0 (MIME type, picture type, description,
+// data) and where it starts; nullopt for other encodings or a payload without one.
+struct PictureDescription {
+    std::string_view description;
+    size_t offset;
+};
+std::optional<PictureDescription> LegacyPictureDescription(std::string_view payload) {
+    if (payload.size() < 4 || payload[0] != kEncLegacy) return std::nullopt;
+    const size_t mimeEnd = payload.find('\0', 1);
+    if (mimeEnd == std::string_view::npos || mimeEnd + 2 > payload.size()) return std::nullopt;
+    const size_t start = mimeEnd + 2;  // after the picture type
+    const size_t end = payload.find('\0', start);
+    if (end == std::string_view::npos) return std::nullopt;
+    return PictureDescription{payload.substr(start, end - start), start};
+}
+
 std::string FrameHeaderBytes(std::string_view id, size_t size, uint8_t version, uint8_t status) {
     std::string h(id);
     unsigned char b[4];
@@ -146,6 +163,7 @@ bool Digits(std::string_view s, size_t n) {
 struct Frame {
     id3v2::FrameHeader header;
     std::string payload;
+    std::string v22Id;  // the identifier in the v2.2 tag it came from, else empty
 };
 
 // The frames of a v2.3/v2.4 tag with their payloads (format flags undone); false when some
@@ -166,10 +184,106 @@ bool ReadFrames(std::string_view oldTag, const id3v2::TagHeader& header, std::ve
             return false;
         }
         // A frame without a body is not valid and would read back as padding: it is dropped.
-        if (ref.header.size != 0) frames.push_back({ref.header, std::move(*payload)});
+        if (ref.header.size != 0) frames.push_back({ref.header, std::move(*payload), {}});
         return true;
     });
     return ok;
+}
+
+// ID3v2.2 identifiers and their ID3v2.3 forms. Every frame listed keeps its body layout
+// except PIC (image format → MIME type) and LNK (the linked identifier grows to four
+// characters). The TCP, TS2, TSA, TSC, TSP, TST, TDS, TID, WFD, PCS, GP1, MVN and MVI
+// frames are the ones iTunes wrote into v2.2 tags (compilation, sort names, podcast,
+// grouping, movement); the rest are the standard's. CRM (encrypted meta frame) and unknown
+// identifiers have no v2.3 form.
+struct V22Name {
+    std::string_view v22, v23;
+};
+constexpr V22Name kV22Names[] = {
+    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
+    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"LNK", "LINK"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"},
+    {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"},
+    {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"},
+    {"TEN", "TENC"}, {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"},
+    {"TMT", "TMED"}, {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"},
+    {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"},
+    {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"},
+    {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"},
+    {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"},
+    {"WPB", "WPUB"}, {"WXX", "WXXX"},
+    // iTunes
+    {"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSP", "TSOP"}, {"TST", "TSOT"},
+    {"TDS", "TDES"}, {"TID", "TGID"}, {"WFD", "WFED"}, {"PCS", "PCST"}, {"GP1", "GRP1"}, {"MVN", "MVNM"},
+    {"MVI", "MVIN"},
+};
+
+std::string_view V23Name(std::string_view v22) {
+    for (const V22Name& n : kV22Names) {
+        if (n.v22 == v22) return n.v23;
+    }
+    return {};
+}
+
+// PIC's three-letter image format as the MIME type APIC wants ("JPG" → "image/jpeg").
+std::string MimeOfImageFormat(std::string_view format) {
+    if (format == "JPG") return "image/jpeg";
+    if (format == "PNG") return "image/png";
+    if (format == "GIF") return "image/gif";
+    if (format == "BMP") return "image/bmp";
+    if (format == "-->") return "-->";  // the picture is a link: APIC keeps the same marker
+    std::string mime = "image/";
+    for (char c : format) {
+        if (c == '\0' || c == ' ') break;
+        mime += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return mime;
+}
+
+// The v2.3 payload of one v2.2 frame; nullopt when its body is too short for its layout.
+std::optional<std::string> V23Payload(std::string_view v22Id, std::string_view payload) {
+    if (v22Id == "PIC") {
+        // encoding, image format (3), picture type, description, data
+        if (payload.size() < 5) return std::nullopt;
+        return std::string(payload.substr(0, 1)) + MimeOfImageFormat(payload.substr(1, 3)) + '\0' +
+               std::string(payload.substr(4));
+    }
+    if (v22Id == "LNK") {
+        // linked frame's identifier (3), URL, ID data
+        if (payload.size() < 3) return std::nullopt;
+        const std::string_view linked = V23Name(payload.substr(0, 3));
+        if (linked.empty()) return std::nullopt;
+        return std::string(linked) + std::string(payload.substr(3));
+    }
+    return std::string(payload);
+}
+
+// The frames of a v2.2 tag in their v2.3 form (status and format flags 0); the identifiers of
+// frames without one go to noForm. False when the tag's frames cannot be read (compressed).
+bool ReadV22Frames(std::string_view oldTag, const id3v2::TagHeader& header, std::vector<Frame>& frames,
+                   std::vector<std::string>& noForm) {
+    constexpr uint8_t kV22Compression = 0x40;
+    if (header.flags & kV22Compression) return false;
+    std::string body(oldTag.substr(id3v2::kHeaderSize, header.bodySize));
+    if (header.unsync()) body = id3v2::UndoUnsync(body);
+    id3v2::MemorySource source(body);
+    id3v2::WalkFramesV22(source, [&](const id3v2::FrameRef& ref) {
+        const std::string_view payload = std::string_view(body).substr(ref.bodyOffset, ref.header.size);
+        const std::string_view name = V23Name(ref.header.id);
+        std::optional<std::string> converted;
+        if (!name.empty()) converted = V23Payload(ref.header.id, payload);
+        if (!converted) {
+            noForm.push_back(ref.header.id);
+            return true;
+        }
+        Frame f;
+        f.header.id = std::string(name);
+        f.header.size = uint32_t(converted->size());
+        f.v22Id = ref.header.id;
+        f.payload = std::move(*converted);
+        frames.push_back(std::move(f));
+        return true;
+    });
+    return true;
 }
 
 // Header, frames and padding: the old size when the frames fit it, else 1024 bytes of padding.
@@ -190,30 +304,53 @@ std::string Assemble(uint8_t version, const std::string& frames, size_t oldSize)
 
 }  // namespace
 
-Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepage legacySetting) {
+Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepage legacySetting,
+                      bool dropFramesWithoutForm) {
     Conversion conv;
     const auto header = oldTag.size() >= id3v2::kHeaderSize ? id3v2::ParseTagHeader(oldTag.substr(0, 10)) : std::nullopt;
-    if (!header || (header->version != 3 && header->version != 4) || header->totalSize() > oldTag.size()) {
+    if (!header || header->version < 2 || header->version > 4 || header->totalSize() > oldTag.size()) {
         conv.status = Status::NotConvertible;
         return conv;
     }
     const uint8_t version = target == Target::V24Utf8 ? 4 : 3;
     const uint8_t encoding = version == 4 ? kEncUtf8 : kEncUtf16;
     std::vector<Frame> frames;
-    if (!ReadFrames(oldTag, *header, frames)) {
+    // The version the frames are in: a v2.2 tag's frames are first put in their v2.3 form.
+    uint8_t fromVersion = header->version;
+    if (header->version == 2) {
+        if (!ReadV22Frames(oldTag, *header, frames, conv.framesWithoutForm)) {
+            conv.status = Status::UnsupportedFlags;
+            return conv;
+        }
+        if (!conv.framesWithoutForm.empty() && !dropFramesWithoutForm) {
+            conv.status = Status::FramesWithoutForm;
+            return conv;
+        }
+        fromVersion = 3;
+    } else if (!ReadFrames(oldTag, *header, frames)) {
         conv.status = Status::UnsupportedFlags;
         return conv;
     }
 
     // The code page of the tag's legacy text, decided from every such frame together.
-    std::vector<std::string_view> strings;
+    std::vector<text::LegacyString> strings;
+    std::vector<std::string_view> views;
     bool needed = header->version != version;
     for (const Frame& f : frames) {
         const auto kind = KindOf(f.header.id);
+        const auto picture = f.header.id == "APIC" ? LegacyPictureDescription(f.payload) : std::nullopt;
+        if (picture) {
+            needed = needed || !IsAscii(picture->description);
+            strings.push_back({picture->description, false});
+        }
         if (!kind || f.payload.empty() || f.payload[0] != kEncLegacy) continue;
-        const size_t before = strings.size();
-        id3v2::CollectLegacyStrings(f.payload, *kind, strings);
-        for (size_t i = before; i < strings.size(); ++i) needed = needed || !IsAscii(strings[i]);
+        views.clear();
+        id3v2::CollectLegacyStrings(f.payload, *kind, views);
+        for (std::string_view v : views) {
+            needed = needed || !IsAscii(v);
+            // A text that runs to the frame's end may have been cut there by another tagger.
+            strings.push_back({v, v.data() + v.size() == f.payload.data() + f.payload.size()});
+        }
     }
     conv.legacy = text::ResolveLegacyText(legacySetting, strings);
     if (!needed) return conv;
@@ -222,8 +359,8 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
     // Date frames that merge or split when the version changes.
     std::string tdat, time;
     for (const Frame& f : frames) {
-        if (header->version == 3 && f.header.id == "TDAT") tdat = TextValue(f.payload, conv.legacy);
-        if (header->version == 3 && f.header.id == "TIME") time = TextValue(f.payload, conv.legacy);
+        if (fromVersion == 3 && f.header.id == "TDAT") tdat = TextValue(f.payload, conv.legacy);
+        if (fromVersion == 3 && f.header.id == "TIME") time = TextValue(f.payload, conv.legacy);
     }
     const bool hasYear = [&] {
         for (const Frame& f : frames) {
@@ -243,12 +380,12 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
     };
     for (const Frame& f : frames) {
         uint8_t status = f.header.status;
-        if (header->version == 3 && version == 4) status = (status >> 1) & 0x70;
-        if (header->version == 4 && version == 3) status = (status << 1) & 0xE0;
+        if (fromVersion == 3 && version == 4) status = (status >> 1) & 0x70;
+        if (fromVersion == 4 && version == 3) status = (status << 1) & 0xE0;
         std::string id = f.header.id;
         std::string payload = f.payload;
         FrameChange change;
-        change.id = id;
+        change.id = f.v22Id.empty() ? id : f.v22Id;
         const auto kind = KindOf(id);
         if (kind && payload.size() > 1 && uint8_t(payload[0]) == kEncLegacy) {
             std::vector<std::string_view> mine;
@@ -263,8 +400,15 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
                     change.newText = id3v2::ReadFrameText(payload, *kind, nullptr, conv.legacy);
                 }
             }
+        } else if (id == "APIC") {
+            if (const auto d = LegacyPictureDescription(payload); d && !IsAscii(d->description)) {
+                change.oldText = Latin1View(d->description);
+                change.newText = text::DecodeLegacy(d->description, conv.legacy);
+                payload = std::string(1, char(enc.encoding())) + std::string(payload.substr(1, d->offset - 1)) +
+                          enc.Legacy(d->description) + enc.Terminator() + payload.substr(d->offset + d->description.size() + 1);
+            }
         }
-        if (header->version != version) {
+        if (fromVersion != version) {
             if (version == 4) {
                 if (id == "TDAT" || id == "TIME") {
                     if (hasYear) continue;  // merged into TDRC
@@ -308,7 +452,8 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
         if (id != change.id) change.newId = id;
         if (!change.newText.empty() || !change.newId.empty()) {
             if (change.newText.empty()) {  // renamed only: the text is the same
-                change.newText = id3v2::ReadFrameText(payload, kind.value_or(FrameKind::Text), nullptr, conv.legacy);
+                change.newText = kind ? id3v2::ReadFrameText(payload, *kind, nullptr, conv.legacy)
+                                      : FrameSummary(id, payload);
                 change.oldText = change.newText;
             }
             conv.frames.push_back(change);
@@ -387,14 +532,14 @@ Conversion ChangeFileTag(const std::string& path, bool dryRun, safefile::Report*
 }  // namespace
 
 Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodepage legacy, bool dryRun,
-                       safefile::Report* report) {
+                       safefile::Report* report, bool dropFramesWithoutForm) {
     return ChangeFileTag(path, dryRun, report, [&](std::string_view oldTag) {
         if (oldTag.empty()) {
             Conversion none;
             none.status = Status::NotConvertible;
             return none;
         }
-        return ConvertTag(oldTag, target, legacy);
+        return ConvertTag(oldTag, target, legacy, dropFramesWithoutForm);
     });
 }
 
@@ -404,15 +549,24 @@ std::string TextFramePayload(uint8_t version, std::string_view utf8) {
            Encoder(version >= 4 ? kEncUtf8 : kEncUtf16, text::LegacyText::Ascii).Utf8(utf8);
 }
 
-std::string LyricsPayload(uint8_t version, std::string_view utf8) {
+namespace {
+
+// Language, an empty description, then the text: the layout of COMM and USLT.
+std::string DescribedTextPayload(uint8_t version, std::string_view language, std::string_view utf8) {
     const uint8_t enc = IsAscii(utf8) ? kEncLegacy : (version >= 4 ? kEncUtf8 : kEncUtf16);
     const Encoder e(enc, text::LegacyText::Ascii);
     std::string out(1, char(enc));
-    out += "jpn";
+    out += language;
     out += e.Terminator();  // empty description
     out += enc == kEncLegacy ? std::string(utf8) : e.Utf8(utf8);
     return out;
 }
+
+}  // namespace
+
+std::string LyricsPayload(uint8_t version, std::string_view utf8) { return DescribedTextPayload(version, "jpn", utf8); }
+
+std::string CommentPayload(uint8_t version, std::string_view utf8) { return DescribedTextPayload(version, "eng", utf8); }
 
 std::string PicturePayload(std::string_view mime, std::string_view data) {
     std::string out(1, char(kEncLegacy));

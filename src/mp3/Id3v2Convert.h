@@ -1,5 +1,5 @@
 #pragma once
-// Converting an existing ID3v2.3/2.4 tag to Unicode while keeping every frame.
+// Converting an existing ID3v2.2/2.3/2.4 tag to Unicode while keeping every frame.
 //
 // Each text-bearing frame stored in encoding 0 (legacy bytes) whose text is not plain ASCII
 // is re-encoded: text frames (T***, TXXX, IPLS/TIPL), COMM and USLT (description and text),
@@ -28,7 +28,8 @@ enum class Target : uint8_t { V23Utf16, V24Utf8 };
 
 enum class Status : uint8_t {
     Ok,
-    NotConvertible,    // not a v2.3/v2.4 tag (v2.2 goes through the writer's replacement)
+    NotConvertible,    // not an ID3v2.2/2.3/2.4 tag
+    FramesWithoutForm, // a v2.2 tag holds frames the target version has no form for (see framesWithoutForm)
     UnsupportedFlags,  // a frame with flags that cannot be kept (compression, encryption, ...)
     Failed,            // the file could not be read or written; unchanged
     FolderNotWritable, // the tag grew and the folder forbids a new file; unchanged
@@ -48,6 +49,7 @@ struct Conversion {
     bool changed = false;
     text::LegacyText legacy = text::LegacyText::Ascii;
     std::vector<FrameChange> frames;
+    std::vector<std::string> framesWithoutForm;  // v2.2 identifiers, in tag order
     std::string tag;  // the new tag region when changed
 };
 
@@ -55,13 +57,21 @@ struct Conversion {
 // tag fits oldTag's size it is padded to exactly that size (so the file changes in place);
 // otherwise it gets 1024 bytes of padding. An extended header, a footer and tag-wide
 // unsynchronisation are dropped.
-Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepage legacy);
+//
+// A v2.2 tag (three-letter identifiers, as old iTunes versions wrote) becomes a tag of the
+// target version frame by frame: each frame that has a v2.3 form is renamed (PIC → APIC with
+// its image format as a MIME type, COM → COMM, TP2 → TPE2, TCP → TCMP, ...) and keeps its
+// body, then goes through the same re-encoding and version rules as a v2.3 frame. A frame
+// without a v2.3 form (CRM, unknown identifiers) makes the conversion FramesWithoutForm,
+// unless dropFramesWithoutForm lets it be left out. No frame is added.
+Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepage legacy,
+                      bool dropFramesWithoutForm = false);
 
 // Reads the tag at the start of the file at path and, unless dryRun or nothing changes,
 // writes the converted tag crash-safely (see SafeFile.h). A file without an ID3v2 tag gives
 // NotConvertible with changed = false.
 Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodepage legacy, bool dryRun,
-                       safefile::Report* report = nullptr);
+                       safefile::Report* report = nullptr, bool dropFramesWithoutForm = false);
 
 // Frame-level edits for the frames the field writer does not know (album artist, disc number,
 // lyrics, cover art, any frame by its identifier): frames whose identifier is in remove or
@@ -76,11 +86,13 @@ struct FrameEdit {
 Conversion EditTag(std::string_view oldTag, const FrameEdit& edit);
 Conversion EditFile(const std::string& path, const FrameEdit& edit, bool dryRun, safefile::Report* report = nullptr);
 
-// Payloads for FrameEdit::set: a text frame, and unsynchronised lyrics (USLT, language "jpn",
+// Payloads for FrameEdit::set: a text frame, a comment, and unsynchronised lyrics (USLT, language "jpn",
 // no description), each in ISO-8859-1 when the text is ASCII and in the version's Unicode
 // encoding otherwise; a front-cover picture (APIC type 3, no description).
 std::string TextFramePayload(uint8_t version, std::string_view utf8);
 std::string LyricsPayload(uint8_t version, std::string_view utf8);
+// A comment (COMM, language "eng", no description), encoded as the text frame.
+std::string CommentPayload(uint8_t version, std::string_view utf8);
 std::string PicturePayload(std::string_view mime, std::string_view data);
 
 // The header of an APIC payload: MIME type, picture type and the size of the picture data.

@@ -54,15 +54,12 @@ bool IsAscii(std::string_view s) {
 }
 
 // Legacy bytes for an edited encoding-0 frame in an "ANSI" mode: in the tag's own code page
-// (Windows-1252 for a Western tag, CP932 otherwise), so that one tag never mixes code pages.
-// False when the text has no form there, or when the tag's legacy text is UTF-8 (which
-// encoding 0 does not allow): the frame then moves to Unicode.
+// (Windows-1252 for a Western tag, a forced code page, CP932 otherwise), so that one tag
+// never mixes code pages. False when the text has no form there, or when the tag's legacy
+// text is UTF-8 (which encoding 0 does not allow): the frame then moves to Unicode.
 bool EncodeInTagCodepage(std::string_view utf8, text::LegacyText legacy, std::string& out) {
-    switch (legacy) {
-        case text::LegacyText::Windows1252: return text::EncodeLegacy(utf8, legacy, out);
-        case text::LegacyText::Utf8: return false;
-        default: return text::Utf8ToCp932(utf8, out);
-    }
+    if (legacy == text::LegacyText::Utf8) return false;
+    return text::EncodeLegacy(utf8, legacy, out);  // Ascii encodes as CP932
 }
 
 // Length of the description at the start of data, and whether its terminator was found.

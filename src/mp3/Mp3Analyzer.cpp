@@ -530,12 +530,8 @@ bool LooksVbr(const ByteSource& file, uint64_t start, uint64_t end, const unsign
 // The code page of one tag's legacy texts: the forced one, or what the texts show.
 // Unlike text::ResolveLegacyText, a forced code page is kept for a pure-ASCII tag too: the
 // record's code page also decides how new non-ASCII text is written into that tag.
-text::LegacyText LegacyTextOf(text::LegacyCodepage setting, std::span<const std::string_view> texts) {
-    switch (setting) {
-        case text::LegacyCodepage::Cp932: return text::LegacyText::Cp932;
-        case text::LegacyCodepage::Latin1: return text::LegacyText::Windows1252;
-        default: return text::DetectLegacyText(texts);
-    }
+text::LegacyText LegacyTextOf(text::LegacyCodepage setting, std::span<const text::LegacyString> texts) {
+    return text::LegacyTextForTag(setting, texts);
 }
 
 // The frame that shows a field when a tag holds several: for the comment and the URL the
@@ -606,7 +602,11 @@ bool ReadId3v1(std::string_view last128, CMp3Info& info, text::LegacyCodepage le
     const std::array<std::string_view, 5> fields{
         Id3v1Field(last128.substr(3, 30)), Id3v1Field(last128.substr(33, 30)), Id3v1Field(last128.substr(63, 30)),
         Id3v1Field(last128.substr(93, 4)), Id3v1Field(v11 ? comment.substr(0, 28) : comment)};
-    const text::LegacyText kind = LegacyTextOf(legacy, fields);
+    // A field that fills its width may have been cut there by another tagger.
+    const size_t widths[5] = {30, 30, 30, 4, v11 ? 28u : 30u};
+    std::array<text::LegacyString, 5> strings;
+    for (size_t i = 0; i < fields.size(); ++i) strings[i] = {fields[i], fields[i].size() == widths[i]};
+    const text::LegacyText kind = LegacyTextOf(legacy, strings);
     info.v1Legacy = uint8_t(kind);
     info.v1Title = text::DecodeLegacy(fields[0], kind);
     info.v1Artist = text::DecodeLegacy(fields[1], kind);
@@ -692,12 +692,18 @@ void ReadId3v2Frames(const ByteSource& body, const id3v2::TagHeader& header, CMp
     }
 
     std::array<const FoundFrame*, tagfields::kV2FieldCount> shown{};
-    std::vector<std::string_view> legacyStrings;
+    std::vector<std::string_view> legacyViews;
+    std::vector<text::LegacyString> legacyStrings;
     legacyStrings.reserve(2 * found.size());
     for (const FoundFrame& f : found) {
         const FoundFrame*& slot = shown[size_t(f.spec->field)];
         if (!slot || f.emptyDescription || !slot->emptyDescription) slot = &f;
-        id3v2::CollectLegacyStrings(f.payload, f.spec->kind, legacyStrings);
+        legacyViews.clear();
+        id3v2::CollectLegacyStrings(f.payload, f.spec->kind, legacyViews);
+        // A text that runs to the frame's end may have been cut there by another tagger.
+        for (std::string_view v : legacyViews) {
+            legacyStrings.push_back({v, v.data() + v.size() == f.payload.data() + f.payload.size()});
+        }
         if (f.payload.size() >= 2) info.v2Encoding = id3v2::EncodingClass(static_cast<uint8_t>(f.payload[0]));
     }
     const text::LegacyText kind = LegacyTextOf(legacy, legacyStrings);
@@ -856,13 +862,7 @@ namespace {
 std::atomic<text::LegacyCodepage> gLegacyPreference{text::LegacyCodepage::Auto};
 }  // namespace
 
-text::LegacyCodepage LegacyCodepageFromSetting(uint8_t value) {
-    switch (value) {
-        case 1: return text::LegacyCodepage::Cp932;
-        case 2: return text::LegacyCodepage::Latin1;
-        default: return text::LegacyCodepage::Auto;
-    }
-}
+text::LegacyCodepage LegacyCodepageFromSetting(uint8_t value) { return text::LegacyCodepageOfSetting(value); }
 
 void SetLegacyPreference(text::LegacyCodepage legacy) { gLegacyPreference.store(legacy, std::memory_order_relaxed); }
 

@@ -92,7 +92,8 @@ void ReadId3v2Frames(const id3v2::ByteSource& body, const id3v2::TagHeader& head
 AnalyzeResult AnalyzeSource(CMp3Info& info, const id3v2::ByteSource& file, TagReadLevel level,
                             text::LegacyCodepage legacy = text::LegacyCodepage::Auto);
 
-// The user's "legacy" setting (0 guess per tag, 1 CP932, 2 Latin-1; other values guess) for
+// The user's "legacy" setting (0 guess per tag, 1 CP932, 2 Latin-1, then the other code pages of
+// text::SettingCodepages; other values guess) for
 // the readers that do not pass one: the song list and the player. The application sets it
 // when it loads its settings and when they change.
 text::LegacyCodepage LegacyCodepageFromSetting(uint8_t value);

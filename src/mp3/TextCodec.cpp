@@ -2,10 +2,15 @@
 
 #include <iconv.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace text {
 namespace {
@@ -100,9 +105,11 @@ public:
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts as much of in as possible. Returns the number of input bytes consumed;
-    // stops at the first byte sequence iconv rejects (or at the end).
+    // stops at the first byte sequence iconv rejects (or at the end). incompleteEnd() then
+    // tells whether it stopped at a character that the input ends inside of.
     size_t Convert(std::string_view in, std::string& out) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        incompleteEnd_ = false;
         char* src = const_cast<char*>(in.data());
         size_t srcLeft = in.size();
         char buf[1024];
@@ -111,13 +118,23 @@ public:
             size_t dstLeft = sizeof buf;
             const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
             out.append(buf, static_cast<size_t>(dst - buf));
-            if (r == static_cast<size_t>(-1) && errno != E2BIG) break;
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+                incompleteEnd_ = errno == EINVAL;
+                break;
+            }
         }
+        // A code page with shift states ends in its initial state.
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
+        out.append(buf, static_cast<size_t>(dst - buf));
         return in.size() - srcLeft;
     }
+    bool incompleteEnd() const { return incompleteEnd_; }
 
 private:
     iconv_t cd_;
+    bool incompleteEnd_ = false;
 };
 
 Converter& FromCp932() {
@@ -291,13 +308,15 @@ constexpr char16_t kWindows1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
 };
 
+char32_t Windows1252Char(unsigned char c) {
+    return c >= 0x80 && c < 0xA0 ? char32_t(kWindows1252High[c - 0x80]) : char32_t(c);
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes) {
     if (IsAscii(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
-    for (unsigned char c : bytes) {
-        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? char32_t(kWindows1252High[c - 0x80]) : char32_t(c));
-    }
+    for (unsigned char c : bytes) AppendUtf8(out, Windows1252Char(c));
     return out;
 }
 
@@ -310,26 +329,253 @@ int Windows1252Byte(char32_t cp) {
     return -1;
 }
 
-bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool IsHalfWidthKana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
+// ---- Named code pages -------------------------------------------------------------------
 
-// Tally of one tag's non-ASCII CP932 characters: those a Latin-1 or Windows-1252 text would
-// produce by chance, and the others, which only Japanese text produces.
-struct Cp932Evidence {
-    size_t japanese = 0;
-    size_t latinLike = 0;
+constexpr SettingCodepage kSettingCodepages[] = {
+    {"", ""},  // automatic: the label is the settings page's own, translated text
+    {"CP932", "CP932"},
+    {"WINDOWS-1252", "Latin-1"},
+    {"GBK", "GBK (简体中文)"},
+    {"BIG5", "Big5 (繁體中文)"},
+    {"CP949", "CP949 (한국어)"},
+    {"CP1251", "CP1251 (Кириллица)"},
+    {"KOI8-R", "KOI8-R (Русский)"},
+    {"CP1250", "CP1250 (Central European)"},
+    {"CP1253", "CP1253 (Ελληνικά)"},
+    {"CP1254", "CP1254 (Türkçe)"},
+    {"CP1257", "CP1257 (Baltic)"},
+    {"CP1255", "CP1255 (עברית)"},
+    {"CP1256", "CP1256 (العربية)"},
+    {"CP874", "CP874 (ไทย)"},
+    {"CP1258", "CP1258 (Tiếng Việt)"},
+};
+constexpr size_t kFirstNamedSetting = 3;
+
+// The named code pages met so far, by value − kFirstNamedCodepage. The settings' code pages
+// come first so that their values never change within a run; names given on a command line
+// are added as they come. One list for the process: values travel in records across threads.
+class NamedCodepages {
+public:
+    NamedCodepages() {
+        for (size_t i = kFirstNamedSetting; i < std::size(kSettingCodepages); ++i) names_.push_back(kSettingCodepages[i].name);
+    }
+    std::optional<uint8_t> Find(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (names_[i] == name) return uint8_t(kFirstNamedCodepage + i);
+        }
+        if (kFirstNamedCodepage + names_.size() > 255) return std::nullopt;
+        names_.push_back(name);
+        return uint8_t(kFirstNamedCodepage + names_.size() - 1);
+    }
+    std::string Name(uint8_t value) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const size_t i = value - kFirstNamedCodepage;
+        return value >= kFirstNamedCodepage && i < names_.size() ? names_[i] : std::string();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> names_;
 };
 
-// Walks one text as CP932. False when some byte sequence is not an assigned CP932
-// character, or is a user-defined one (lead bytes F0..F9, which decode to private use
-// code points): such text is not CP932 from any Japanese tagger.
-bool WeighCp932(std::string_view s, Cp932Evidence& evidence) {
-    if (IsAscii(s)) return true;
+NamedCodepages& Named() {
+    static NamedCodepages named;
+    return named;
+}
+
+// The converters of one named code page, per thread (see Converter).
+struct NamedConverters {
+    std::unique_ptr<Converter> from, to;
+};
+
+NamedConverters& ConvertersOf(uint8_t value) {
+    thread_local std::map<uint8_t, NamedConverters> converters;
+    NamedConverters& c = converters[value];
+    if (!c.from) {
+        const std::string name = Named().Name(value);
+        c.from = std::make_unique<Converter>("UTF-8", name.c_str());
+        c.to = std::make_unique<Converter>(name.c_str(), "UTF-8");
+    }
+    return c;
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A code page fit for legacy tag text: iconv converts both ways, and printable ASCII stays
+// the same bytes in both directions.
+bool UsableCodepage(const std::string& name) {
+    Converter to(name.c_str(), "UTF-8"), from("UTF-8", name.c_str());
+    if (!to.ok() || !from.ok()) return false;
+    std::string ascii;
+    for (char c = 0x20; c < 0x7F; ++c) ascii += c;
+    std::string encoded, decoded;
+    return to.Convert(ascii, encoded) == ascii.size() && encoded == ascii &&
+           from.Convert(ascii, decoded) == ascii.size() && decoded == ascii;
+}
+
+// Decodes with conv, replacing each byte it rejects by U+FFFD; an incomplete character at the
+// very end is dropped.
+std::string DecodeWith(Converter& conv, std::string_view bytes) {
+    std::string out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (conv.ok()) i += conv.Convert(bytes.substr(i), out);
+        if (i >= bytes.size() || (conv.ok() && conv.incompleteEnd())) break;
+        AppendUtf8(out, kReplacement);
+        ++i;
+    }
+    return out;
+}
+
+// Encodes UTF-8 with conv, writing '?' for each character it has no form for.
+bool EncodeWith(Converter& conv, std::string_view utf8, std::string& out) {
+    out.clear();
+    bool exact = conv.ok();
+    size_t i = 0;
+    while (i < utf8.size()) {
+        if (conv.ok()) i += conv.Convert(utf8.substr(i), out);
+        if (i >= utf8.size()) break;
+        char32_t cp;
+        i += DecodeUtf8At(utf8, i, cp);
+        out += '?';
+        exact = false;
+    }
+    return exact;
+}
+
+// ---- Detection --------------------------------------------------------------------------
+
+// Length of an incomplete UTF-8 sequence at the end of s (0 when s ends on a whole character).
+size_t IncompleteUtf8Tail(std::string_view s) {
+    for (size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+        const auto b = static_cast<unsigned char>(s[s.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
+
+// Length of a CP932 lead byte left alone at the end of s by a cut (0 when there is none).
+size_t IncompleteCp932Tail(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const bool lead = IsCp932Lead(static_cast<unsigned char>(s[i]));
+        if (lead && i + 1 == s.size()) return 1;
+        i += lead ? 2 : 1;
+    }
+    return 0;
+}
+
+bool IsAsciiLetter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
+
+// Latin letters of Windows-1252 beyond ASCII.
+bool IsLatinUpper(char32_t c) {
+    return (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x160 || c == 0x152 || c == 0x17D || c == 0x178;
+}
+bool IsLatinLower(char32_t c) {
+    return (c >= 0xDF && c <= 0xFF && c != 0xF7) || c == 0x161 || c == 0x153 || c == 0x17E;
+}
+bool IsLetter(char32_t c) { return IsAsciiLetter(c) || IsLatinUpper(c) || IsLatinLower(c); }
+bool IsLower(char32_t c) { return (c >= 'a' && c <= 'z') || IsLatinLower(c); }
+bool IsSpaceOrEdge(char32_t c) { return c == 0 || c == ' ' || c == '(' || c == '[' || c == '/' || c == '-'; }
+
+// How much one non-ASCII Windows-1252 character looks like what Western writers type, from
+// its neighbours (0 at the text's edges).
+int Weigh1252(char32_t prev, char32_t c, char32_t next) {
+    if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return -8;  // undefined
+    if (IsLatinUpper(c) || IsLatinLower(c)) {
+        // Capitals inside a word of small letters only come from misread bytes ("aÃ").
+        if (IsLatinUpper(c) && IsLower(prev)) return -3;
+        // Š š Ž ž Ÿ are rare in the languages Windows-1252 is written in.
+        const bool rare = c == 0x160 || c == 0x161 || c == 0x17D || c == 0x17E || c == 0x178;
+        if (IsLetter(prev) || IsLetter(next)) return rare ? 1 : 2;  // "Amélie", "Jää"
+        // A one-letter word: "à la", "É o amor", "Tú" ... but not a letter glued to signs.
+        return next == 0 || next == ' ' || next == ',' || next == '.' ? 1 : 0;
+    }
+    const bool letterBefore = IsLetter(prev), letterAfter = IsLetter(next);
+    const bool wordBefore = letterBefore || IsAsciiDigit(prev);
+    const bool wordAfter = letterAfter || IsAsciiDigit(next);
+    switch (c) {
+        case 0x2019:  // ’
+            if (letterBefore) return 2;  // "Don’t", "Rollin’"
+            return IsSpaceOrEdge(prev) && letterAfter ? 1 : -2;  // "’Til"
+        case 0xB4:  // ´ typed for an apostrophe
+            return letterBefore ? 1 : -2;
+        case 0x2018: case 0x201C: case 0x201E: case 0x201A: case 0xAB: case 0x2039: case 0xA1: case 0xBF:
+            // ‘ “ „ ‚ « ‹ ¡ ¿ open a word, after a space or at the start
+            return IsSpaceOrEdge(prev) && (wordAfter || next == ' ' || next == 0x2019) ? 2 : -2;
+        case 0x201D: case 0xBB: case 0x203A:  // ” » › close one
+            return !letterAfter && (wordBefore || prev == '.' || prev == '!' || prev == '?' || prev == ' ') ? 2 : -2;
+        case 0x2013: case 0x2014:  // – —
+            if (prev == ' ' || next == ' ' || prev == 0 || next == 0) return 2;
+            return IsAsciiDigit(prev) && IsAsciiDigit(next) ? 1 : -1;
+        case 0x2026:  // …
+            return !letterAfter || next == 0 ? 2 : -1;
+        case 0x2022: case 0xB7:  // • ·
+            return (prev == ' ' && next == ' ') || (letterBefore && letterAfter && c == 0xB7) ? 1 : -1;
+        case 0xB0: case 0xBA: case 0xAA:  // ° º ª
+            return IsAsciiDigit(prev) ? 2 : -1;
+        case 0xA9:  // ©
+            return !letterBefore ? 2 : -1;
+        case 0xAE: case 0x2122:  // ® ™
+            return wordBefore || prev == ' ' ? 2 : -1;
+        case 0x20AC: case 0xA3: case 0xA5:  // € £ ¥
+            return IsAsciiDigit(prev) || IsAsciiDigit(next) || next == ' ' ? 2 : -1;
+        case 0xB2: case 0xB3: case 0xB9: case 0xBD: case 0xBC: case 0xBE:  // ² ³ ¹ ½ ¼ ¾
+            return wordBefore || prev == ' ' ? 1 : -1;
+        case 0xA0:  // no-break space
+            return 0;
+        default:
+            return -2;  // ¤ ¦ ¨ ¬ ¯ ± µ ¶ ¸ × ÷ † ‡ ‰ ˆ ˜ ƒ § ¢ soft hyphen
+    }
+}
+
+int Score1252(std::string_view s) {
+    int score = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) continue;
+        const char32_t prev = i > 0 ? Windows1252Char(static_cast<unsigned char>(s[i - 1])) : 0;
+        const char32_t next = i + 1 < s.size() ? Windows1252Char(static_cast<unsigned char>(s[i + 1])) : 0;
+        score += Weigh1252(prev, Windows1252Char(b), next);
+    }
+    return score;
+}
+
+bool IsHalfWidthKana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
+
+// How much one double-byte CP932 character (lead, trail) looks like Japanese text.
+int WeighCp932Pair(unsigned char lead, unsigned char trail) {
+    const unsigned code = (unsigned(lead) << 8) | trail;
+    if (code >= 0x829F && code <= 0x82F1) return 3;  // hiragana
+    if (code >= 0x8340 && code <= 0x8396) return 3;  // katakana
+    if (code >= 0x889F && code <= 0x9872) return 3;  // JIS level 1 kanji: the everyday ones
+    if (code >= 0x8140 && code <= 0x817E) {
+        // 　、。，．・：；？！゛゜´｀¨＾￣＿ヽヾゝゞ〃仝々〆〇ー―‐／＼～∥｜…‥‘’“”（）〔〕［］｛｝〈〉《》「」『』【】＋－±×
+        return 3;
+    }
+    if (code >= 0x824F && code <= 0x829A) return 2;  // full-width digits and letters
+    if (code >= 0x989F && code <= 0xEAA4) return 1;  // JIS level 2 kanji: rare ones
+    return 1;  // other symbols, Greek, Cyrillic, box drawing, NEC and IBM rows
+}
+
+// The CP932 reading of one text: false when some bytes are no CP932 character or a
+// user-defined one; else adds its score.
+bool ScoreCp932(std::string_view s, bool mayBeCut, int& score) {
+    if (mayBeCut) s.remove_suffix(IncompleteCp932Tail(s));
     std::string decoded;
     Converter& conv = FromCp932();
     if (!conv.ok() || conv.Convert(s, decoded) != s.size()) return false;
-    // Private use U+E000..U+F8FF starts with byte EE, or EF and a byte below A4, in UTF-8;
-    // those bytes occur nowhere else in it.
+    // Private use U+E000..U+F8FF (the user-defined rows F0..F9) starts with byte EE, or EF and
+    // a byte below A4, in UTF-8; those bytes occur nowhere else in it.
     for (size_t i = 0; i < decoded.size(); ++i) {
         const auto b = static_cast<unsigned char>(decoded[i]);
         if (b == 0xEE || (b == 0xEF && i + 1 < decoded.size() && static_cast<unsigned char>(decoded[i + 1]) < 0xA4)) {
@@ -337,93 +583,223 @@ bool WeighCp932(std::string_view s, Cp932Evidence& evidence) {
         }
     }
     auto at = [&](size_t k) -> unsigned char { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
+    // One double-byte character in a text of Latin words is how an apostrophe or an accent
+    // before a letter reads ("’O sole mio" is 丹 sole mio); Japanese titles with Latin words
+    // have more ("Mr.Children 名もなき詩").
+    size_t pairs = 0, letters = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (IsCp932Lead(at(i)) && !IsHalfWidthKana(at(i))) {
+            ++pairs;
+            ++i;
+        } else if (IsAsciiLetter(at(i))) {
+            ++letters;
+        }
+    }
+    const bool lonePairAmongWords = pairs == 1 && letters >= 3;
     bool letterBefore = false;  // the previous character is an ASCII letter
+    bool afterPair = false;     // the previous character is a double-byte one
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = at(i);
         if (c < 0x80) {
             letterBefore = IsAsciiLetter(c);
+            afterPair = false;
             ++i;
             continue;
         }
         if (IsHalfWidthKana(c)) {
+            afterPair = false;
             // Latin-1 signs (¡..¿: © ° « ») and accented capitals (À..ß) read as half-width
-            // kana: "©2001" is ｩ2001, "Ça" is ﾇa, "GRÖßE" is GRﾖﾟE. Half-width kana words
-            // are runs of kana; a lone one, or a run with Latin letters on both sides, is chance.
+            // kana: "©2001" is ｩ2001, "Ça" is ﾇa, "GRÖßE" is GRﾖﾟE. Half-width kana words are
+            // runs of kana; a lone one, or a run with Latin letters on both sides, is chance.
             size_t end = i;
             while (IsHalfWidthKana(at(end))) ++end;
             const bool chance = end - i == 1 || (letterBefore && IsAsciiLetter(at(end)));
-            (chance ? evidence.latinLike : evidence.japanese) += end - i;
+            if (!chance) score += 2 * int(end - i);
             letterBefore = false;
             i = end;
             continue;
         }
-        // A double-byte character. Its second byte is a Latin letter when Latin text put an
-        // accented small letter (E0..FC) or a Windows-1252 quote or letter (85..9F: ’ “ Š Œ ...)
-        // before a letter: "Amélie", "Don’t", "Œuvre". Japanese text has such pairs too
-        // (katakana ア is 83 41, 春 is 8F 74); they count against Japanese only inside a
-        // Latin word, with a letter right before or right after them.
-        const bool letterTrail = IsAsciiLetter(at(i + 1));
-        const bool inWord = letterBefore || IsAsciiLetter(at(i + 2));
-        const bool kanaOrSymbol = c <= 0x84;  // full-width symbols, digits, kana: 81..84
-        ++(letterTrail && inWord && !kanaOrSymbol ? evidence.latinLike : evidence.japanese);
+        // A lone double-byte character whose second byte is a Latin letter, glued to a Latin
+        // letter, is what Latin text gives by chance: an accented small letter or a Windows-1252
+        // quote between letters ("Am|él|ie", "Don|’t|", "|Œu|vre"). Two or more in a row are
+        // Japanese ("Official|髭|男|dism").
+        int weight = lonePairAmongWords && IsAsciiLetter(at(i + 1)) ? 1 : WeighCp932Pair(c, at(i + 1));
+        const bool inRun = afterPair || (at(i + 2) >= 0x80 && !IsHalfWidthKana(at(i + 2)));
+        if (IsAsciiLetter(at(i + 1)) && !inRun) {
+            if (letterBefore) weight -= 4;
+            else if (IsAsciiLetter(at(i + 2))) weight -= 2;
+        }
+        score += weight;
         letterBefore = false;
+        afterPair = true;
         i += 2;
     }
     return true;
 }
 
+bool IsUtf8Text(std::string_view s, bool mayBeCut, bool& evidence) {
+    const size_t tail = mayBeCut ? IncompleteUtf8Tail(s) : 0;
+    if (!IsValidUtf8(s.substr(0, s.size() - tail))) return false;
+    // A cut that left a lead byte and a continuation byte shows UTF-8; a lead byte alone
+    // could as well be a Windows-1252 letter.
+    evidence = evidence || !IsAscii(s.substr(0, s.size() - tail)) || tail >= 2;
+    return true;
+}
+
 }  // namespace
 
-LegacyText DetectLegacyText(std::span<const std::string_view> texts) {
-    bool ascii = true, utf8 = true;
-    for (std::string_view t : texts) {
-        if (IsAscii(t)) continue;  // valid UTF-8 as well
+std::optional<LegacyCodepage> ParseLegacyCodepage(std::string_view name) {
+    const std::string upper = Upper(name);
+    if (upper == "AUTO") return LegacyCodepage::Auto;
+    if (upper == "CP932" || upper == "WINDOWS-31J" || upper == "MS932" || upper == "SJIS-WIN") return LegacyCodepage::Cp932;
+    if (upper == "LATIN1" || upper == "CP1252" || upper == "WINDOWS-1252" || upper == "MS-ANSI") return LegacyCodepage::Latin1;
+    if (upper.empty() || upper.size() > 40 || !UsableCodepage(upper)) return std::nullopt;
+    const auto value = Named().Find(upper);
+    if (!value) return std::nullopt;
+    return LegacyCodepage(*value);
+}
+
+std::string LegacyCodepageName(LegacyCodepage codepage) {
+    switch (codepage) {
+        case LegacyCodepage::Auto: return "auto";
+        case LegacyCodepage::Cp932: return "cp932";
+        case LegacyCodepage::Latin1: return "latin1";
+        default: return Named().Name(uint8_t(codepage));
+    }
+}
+
+std::string LegacyTextName(LegacyText kind) {
+    switch (kind) {
+        case LegacyText::Ascii: return "ASCII";
+        case LegacyText::Utf8: return "UTF-8";
+        case LegacyText::Cp932: return "CP932";
+        case LegacyText::Windows1252: return "Windows-1252";
+        default: return Named().Name(uint8_t(kind));
+    }
+}
+
+std::span<const SettingCodepage> SettingCodepages() { return kSettingCodepages; }
+
+LegacyCodepage LegacyCodepageOfSetting(uint8_t value) {
+    if (value < kFirstNamedSetting) return LegacyCodepage(value);
+    if (value >= std::size(kSettingCodepages)) return LegacyCodepage::Auto;
+    return ParseLegacyCodepage(kSettingCodepages[value].name).value_or(LegacyCodepage::Auto);
+}
+
+LegacyText DetectLegacyText(std::span<const LegacyString> texts) {
+    bool ascii = true, utf8 = true, utf8Evidence = false;
+    for (const LegacyString& t : texts) {
+        if (IsAscii(t.bytes)) continue;  // valid UTF-8 as well
         ascii = false;
-        if (utf8 && !IsValidUtf8(t)) utf8 = false;
+        if (utf8) utf8 = IsUtf8Text(t.bytes, t.mayBeCut, utf8Evidence);
     }
     if (ascii) return LegacyText::Ascii;
-    if (utf8) return LegacyText::Utf8;
-    Cp932Evidence evidence;
-    for (std::string_view t : texts) {
-        if (!WeighCp932(t, evidence)) return LegacyText::Windows1252;
+    if (utf8 && utf8Evidence) return LegacyText::Utf8;
+    int cp932 = 0, w1252 = 0;
+    for (const LegacyString& t : texts) {
+        if (IsAscii(t.bytes)) continue;
+        if (!ScoreCp932(t.bytes, t.mayBeCut, cp932)) return LegacyText::Windows1252;
+        w1252 += Score1252(t.bytes);
     }
-    return evidence.japanese > evidence.latinLike ? LegacyText::Cp932 : LegacyText::Windows1252;
+    return cp932 > w1252 ? LegacyText::Cp932 : LegacyText::Windows1252;
+}
+
+LegacyText DetectLegacyText(std::span<const std::string_view> texts) {
+    std::vector<LegacyString> strings;
+    strings.reserve(texts.size());
+    for (std::string_view t : texts) strings.push_back({t, false});
+    return DetectLegacyText(strings);
+}
+
+namespace {
+LegacyText Forced(LegacyCodepage setting) {
+    switch (setting) {
+        case LegacyCodepage::Cp932: return LegacyText::Cp932;
+        case LegacyCodepage::Latin1: return LegacyText::Windows1252;
+        default: return LegacyText(uint8_t(setting));
+    }
+}
+}  // namespace
+
+LegacyText ResolveLegacyText(LegacyCodepage setting, std::span<const LegacyString> texts) {
+    const LegacyText detected = DetectLegacyText(texts);
+    if (detected == LegacyText::Ascii || setting == LegacyCodepage::Auto) return detected;
+    return Forced(setting);
 }
 
 LegacyText ResolveLegacyText(LegacyCodepage setting, std::span<const std::string_view> texts) {
     const LegacyText detected = DetectLegacyText(texts);
     if (detected == LegacyText::Ascii || setting == LegacyCodepage::Auto) return detected;
-    return setting == LegacyCodepage::Cp932 ? LegacyText::Cp932 : LegacyText::Windows1252;
+    return Forced(setting);
+}
+
+LegacyText LegacyTextForTag(LegacyCodepage setting, std::span<const LegacyString> texts) {
+    return setting == LegacyCodepage::Auto ? DetectLegacyText(texts) : Forced(setting);
 }
 
 std::string DecodeLegacy(std::string_view bytes, LegacyText kind) {
     switch (kind) {
-        case LegacyText::Utf8: return std::string(bytes);
-        case LegacyText::Cp932: return Cp932ToUtf8(bytes);
-        default: return Windows1252ToUtf8(bytes);
+        case LegacyText::Utf8: {
+            bytes.remove_suffix(IncompleteUtf8Tail(bytes));
+            if (IsValidUtf8(bytes)) return std::string(bytes);
+            return Utf16ToUtf8(Utf8ToUtf16(bytes, false), false);  // replaces bad bytes
+        }
+        case LegacyText::Cp932:
+            if (IsAscii(bytes)) return std::string(bytes);
+            return DecodeWith(FromCp932(), bytes);
+        case LegacyText::Ascii:
+        case LegacyText::Windows1252: return Windows1252ToUtf8(bytes);
+        default:
+            if (IsAscii(bytes)) return std::string(bytes);
+            return DecodeWith(*ConvertersOf(uint8_t(kind)).from, bytes);
     }
 }
 
 bool EncodeLegacy(std::string_view utf8, LegacyText kind, std::string& out) {
-    if (kind == LegacyText::Utf8) {
-        out.assign(utf8);
-        return true;
-    }
-    if (kind == LegacyText::Windows1252) {
-        out.clear();
-        out.reserve(utf8.size());
-        bool exact = true;
-        for (size_t i = 0; i < utf8.size();) {
-            char32_t cp;
-            const size_t len = DecodeUtf8At(utf8, i, cp);
-            const int b = (cp == kReplacement && len == 1) ? -1 : Windows1252Byte(cp);
-            exact = exact && b >= 0;
-            out += b >= 0 ? static_cast<char>(b) : '?';
-            i += len;
+    switch (kind) {
+        case LegacyText::Utf8: out.assign(utf8); return true;
+        case LegacyText::Windows1252: {
+            out.clear();
+            out.reserve(utf8.size());
+            bool exact = true;
+            for (size_t i = 0; i < utf8.size();) {
+                char32_t cp;
+                const size_t len = DecodeUtf8At(utf8, i, cp);
+                const int b = (cp == kReplacement && len == 1) ? -1 : Windows1252Byte(cp);
+                exact = exact && b >= 0;
+                out += b >= 0 ? static_cast<char>(b) : '?';
+                i += len;
+            }
+            return exact;
         }
-        return exact;
+        case LegacyText::Ascii:
+        case LegacyText::Cp932: return Utf8ToCp932(utf8, out);
+        default:
+            if (IsAscii(utf8)) {
+                out.assign(utf8);
+                return true;
+            }
+            return EncodeWith(*ConvertersOf(uint8_t(kind)).to, utf8, out);
     }
-    return Utf8ToCp932(utf8, out);
+}
+
+std::string CutLegacy(std::string_view bytes, size_t maxBytes, LegacyText kind) {
+    if (bytes.size() <= maxBytes) return std::string(bytes);
+    switch (kind) {
+        case LegacyText::Utf8: return CutUtf8(bytes, maxBytes);
+        case LegacyText::Ascii:
+        case LegacyText::Cp932: return CutCp932(bytes, maxBytes);
+        case LegacyText::Windows1252: return std::string(bytes.substr(0, maxBytes));
+        default: break;
+    }
+    // Any other code page: the longest prefix that decodes to whole characters (a character
+    // is at most 4 bytes in every code page iconv has).
+    Converter& conv = *ConvertersOf(uint8_t(kind)).from;
+    for (size_t end = maxBytes; end + 4 > maxBytes && end > 0; --end) {
+        std::string ignored;
+        if (conv.Convert(bytes.substr(0, end), ignored) == end) return std::string(bytes.substr(0, end));
+    }
+    return std::string();
 }
 
 }  // namespace text

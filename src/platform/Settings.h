@@ -70,7 +70,8 @@ struct Settings {
     uint8_t unicode = 1;
     uint8_t unsync = 0;
     // How legacy tag text (ID3v1, ID3v2 encoding 0) is read: 0 guessed per tag, 1 CP932,
-    // 2 Latin-1 (Windows-1252).
+    // 2 Latin-1 (Windows-1252), 3 and up the other code pages of text::SettingCodepages (GBK,
+    // Big5, CP949, CP1251, KOI8-R, CP1250, ...).
     uint8_t legacy = 0;
     // The language of the windows and messages: 0 follows the desktop locale, 1 Japanese,
     // 2 English. Read once at start-up; a change applies at the next start.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "mp3/Id3v2Convert.h"
 #include "mp3/Mp3Analyzer.h"
 #include "mp3/SafeFile.h"
 #include "songlist/SongText.h"
@@ -66,6 +67,42 @@ std::vector<NameToken> EmptyNameFields(std::string_view pattern, const CMp3Info&
     return empty;
 }
 
+namespace {
+
+// The v2.2 tag the caller asked to replace becomes a tag of the mode's version frame by frame
+// (cover, lyrics, every other frame kept; frames without a v2.3 form, which the caller has
+// named to the user, dropped), and the record takes the new tag's facts, so that the edited
+// fields are then written into it like into any v2.3/v2.4 tag. False (result.v2 set) when
+// the conversion failed; the file is then unchanged.
+bool ConvertV22Tag(const TagUpdateRequest& request, CMp3Info& record, TagUpdateResult& result) {
+    const bool v24 = request.mode == Id3v2WriteMode::V24 || request.mode == Id3v2WriteMode::V24Utf16 ||
+                     request.mode == Id3v2WriteMode::V24Utf8;
+    safefile::Report report;
+    const auto conv = id3v2convert::ConvertFile(request.path, v24 ? id3v2convert::Target::V24Utf8 : id3v2convert::Target::V23Utf16,
+                                                request.legacy, false, &report, true);
+    result.splitHardLink = report.splitHardLink;
+    result.ownerNotKept = report.ownerNotKept;
+    result.attributesNotKept = report.attributesNotKept;
+    CMp3Info now;
+    if (conv.status != id3v2convert::Status::Ok ||
+        AnalyzeFile(now, request.path, TagReadLevel::Full, request.legacy) != AnalyzeResult::Ok) {
+        result.v2 = conv.status == id3v2convert::Status::FolderNotWritable ? Id3v2WriteResult::FolderNotWritable
+                                                                            : Id3v2WriteResult::Failed;
+        return false;
+    }
+    record.v2Version = now.v2Version;
+    record.v2TagSize = now.v2TagSize;
+    record.v2Unsync = now.v2Unsync;
+    record.v2UnsupportedFlags = now.v2UnsupportedFlags;
+    record.v2Encoding = now.v2Encoding;
+    record.v2Legacy = now.v2Legacy;
+    record.hasV2 = now.hasV2;
+    record.fileSize = now.fileSize;
+    return true;
+}
+
+}  // namespace
+
 TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* player) {
     TagUpdateResult result;
     result.path = request.path;
@@ -84,11 +121,14 @@ TagUpdateResult RunTagUpdate(const TagUpdateRequest& request, TagUpdatePlayer* p
         } else {
             result.v2Attempted = true;
             safefile::Report report;
-            result.v2 = WriteId3v2(record, deleting, request.mode, request.unsync, request.v2Changed,
-                                   request.replaceV22, &report);
-            result.splitHardLink = report.splitHardLink;
-            result.ownerNotKept = report.ownerNotKept;
-            result.attributesNotKept = report.attributesNotKept;
+            if (!deleting && record.v2Version == 2 && !ConvertV22Tag(request, record, result)) {
+                // result.v2 says why; the file keeps its v2.2 tag
+            } else {
+                result.v2 = WriteId3v2(record, deleting, request.mode, request.unsync, request.v2Changed, false, &report);
+            }
+            result.splitHardLink = result.splitHardLink || report.splitHardLink;
+            result.ownerNotKept = result.ownerNotKept || report.ownerNotKept;
+            result.attributesNotKept = result.attributesNotKept || report.attributesNotKept;
         }
     }
 

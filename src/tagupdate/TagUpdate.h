@@ -33,8 +33,10 @@ struct TagUpdateRequest {
     tagfields::FieldMask v2Changed = 0;
     Id3v2WriteMode mode = Id3v2WriteMode::V23Utf16;
     bool unsync = false;
-    // A v2.2 tag (which this program cannot edit) is replaced by a new tag of the mode
-    // carrying the fields' texts; without this, writing to a v2.2 tag is refused.
+    // A v2.2 tag (which the writer cannot edit) is first converted frame by frame into a tag of
+    // the mode's version (see id3v2convert::ConvertTag: every frame with a v2.3 form kept, the
+    // others dropped, so the caller names those to the user first), then the fields in
+    // v2Changed are written into it; without this, writing to a v2.2 tag is refused.
     bool replaceV22 = false;
 
     TagAction v1 = TagAction::Keep;

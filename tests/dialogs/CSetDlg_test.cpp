@@ -1,6 +1,7 @@
 // The settings dialog writes only the keys that changed and applies each change.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStringList>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,9 @@
 #include "platform/Settings.h"
 #include "songlist/MessageSink.h"
 #include "songlist/SongList.h"
+
+#include "mp3/Mp3Analyzer.h"
+#include "mp3/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -120,6 +124,30 @@ TEST_F(SettingsDialogTest, LanguageIndexIsTheStoredValue) {
     EXPECT_EQ(again->page1()->language->currentIndex(), 0);
     again->ApplySettings();
     EXPECT_EQ(IniText(), "[main]\nlanguage=0\n");
+}
+
+// The legacy code page list keeps the values the ini already stores (0 automatic, 1 CP932,
+// 2 Latin-1) and offers the other common code pages after them; choosing one stores its index,
+// which the readers then use.
+TEST_F(SettingsDialogTest, LegacyCodePageListKeepsOldValuesAndOffersOthers) {
+    association = FileAssociation(env);
+    settings.legacy = 2;
+    auto dlg = Open();
+    QComboBox* legacy = dlg->page2()->legacy;
+    EXPECT_EQ(legacy->currentIndex(), 2);
+    EXPECT_EQ(legacy->itemText(1), QStringLiteral("CP932"));
+    EXPECT_EQ(legacy->itemText(2), QStringLiteral("Latin-1"));
+    QStringList items;
+    for (int i = 0; i < legacy->count(); ++i) items << legacy->itemText(i);
+    for (const char* name : {"GBK", "Big5", "CP949", "CP1251", "KOI8-R", "CP1250"}) {
+        EXPECT_FALSE(items.filter(QString::fromUtf8(name)).isEmpty()) << name;
+    }
+    const int gbk = int(items.indexOf(items.filter(QStringLiteral("GBK")).value(0)));
+    legacy->setCurrentIndex(gbk);
+    dlg->ApplySettings();
+    EXPECT_EQ(IniText(), "[main]\nlegacy=" + std::to_string(gbk) + "\n");
+    EXPECT_EQ(text::LegacyCodepageName(LegacyPreference()), "GBK");
+    SetLegacyPreference(text::LegacyCodepage::Auto);
 }
 
 TEST_F(SettingsDialogTest, FormatChangeWritesOnlyMusicinfoAndRebuildsTexts) {

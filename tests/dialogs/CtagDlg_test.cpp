@@ -19,6 +19,7 @@
 #include "dialogs/Cv2tagDlg.h"
 #include "dialogs/GenreList.h"
 #include "mp3/Id3v1Writer.h"
+#include "mp3/Id3v2Convert.h"
 
 namespace fs = std::filesystem;
 
@@ -298,12 +299,64 @@ TEST_F(TagEditorTest, V22TagIsReplacedAfterAsking) {
             EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
         } else {
             EXPECT_EQ(now.v2Version, 3);
-            EXPECT_EQ(now.v2Encoding, 1);
             EXPECT_EQ(now.v2Year, "2001");
             EXPECT_EQ(now.v2Title, original.v2Title);
             EXPECT_EQ(now.v2Artist, original.v2Artist);
         }
     }
+}
+
+// Replacing an old iTunes v2.2 tag keeps its cover, lyrics and every other frame; the question
+// says so, and no empty frame is added.
+TEST_F(TagEditorTest, V22ReplacementKeepsEveryFrame) {
+    const std::string path = AddSong("../legacy/v22_itunes.mp3", "itunes22.mp3");
+    auto dlg = Open(0);
+    messages.messages.clear();
+    messages.answers = {MsgAnswer::Ok};
+    dlg->v2Page()->SetField(Cv2tagDlg::kFocusYear, "1996");
+    dlg->UpdateTags();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find("すべて引き継がれます"), std::string::npos) << Texts()[0];
+    const auto frames = id3v2convert::ReadTagFrames(path);
+    ASSERT_TRUE(frames);
+    std::vector<std::string> ids;
+    for (const auto& [id, payload] : *frames) {
+        ids.push_back(id);
+        EXPECT_GT(payload.size(), 1u) << id;  // no empty frame
+    }
+    for (const char* id : {"APIC", "USLT", "TPE2", "TPOS", "TCMP", "TBPM", "TIT1", "TSOP", "UFID", "POPM", "RVAD"}) {
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+    }
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "COMM"), 2);  // iTunNORM kept beside the comment
+    EXPECT_EQ(Read(path).v2Year, "1996");
+    EXPECT_EQ(Read(path).v2Title, "ロビンソン");
+}
+
+// ID3v1 text that no legacy code page holds is never written as '?' without asking; text that
+// Windows-1252 holds is written in it.
+TEST_F(TagEditorTest, Id3v1TextWithoutLegacyFormAsksFirst) {
+    const std::string path = AddSong("cbr128.mp3", "a.mp3");
+    for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
+        auto dlg = Open(0);
+        messages.messages.clear();
+        messages.answers = {answer};
+        dlg->v1Page()->SetPresent(1);
+        dlg->v1Page()->SetTitle("Café 東京");
+        dlg->v1Page()->SetArtist("Björk");
+        dlg->UpdateTags();
+        ASSERT_EQ(Texts().size(), 1u);
+        EXPECT_NE(Texts()[0].find("タイトル"), std::string::npos) << Texts()[0];
+        EXPECT_EQ(Texts()[0].find("アーティスト"), std::string::npos) << Texts()[0];
+        EXPECT_EQ(Read(path).hasV1, answer == MsgAnswer::Ok ? 1 : 0);
+    }
+    EXPECT_EQ(Read(path).v1Artist, "Björk");  // Windows-1252 holds all but the title's kanji
+    auto dlg = Open(0);
+    messages.messages.clear();
+    dlg->v1Page()->SetTitle("Café");
+    dlg->UpdateTags();
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_EQ(Read(path).v1Title, "Café");
+    EXPECT_EQ(Read(path).v1Artist, "Björk");
 }
 
 // "更新" writes only what was edited: the other frames of a tag written by another program

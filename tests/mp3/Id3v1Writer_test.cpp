@@ -138,3 +138,60 @@ TEST_F(Id3v1WriterTest, FailuresLeaveTheFileUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// One code page for the whole tag, chosen from all its texts: Windows-1252 for accented Latin
+// text in a tag without Japanese, CP932 for Japanese, the one losing fewer fields when neither
+// holds everything, and a forced code page as it is. The fields it cannot hold are reported.
+TEST(Id3v1Codepage, ChosenForTheWholeTagAndLossReported) {
+    using K = text::LegacyText;
+    using tagfields::Bit;
+    using tagfields::V1Field;
+    struct Case {
+        const char* name;
+        K tagKind;
+        const char* title;
+        const char* artist;
+        K chosen;
+        tagfields::FieldMask lost;
+        const char* titleBytes;  // the title field as written, before its padding
+    };
+    const auto gbk = K(uint8_t(*text::ParseLegacyCodepage("gbk")));
+    const Case cases[] = {
+        {"accents into an ASCII tag", K::Ascii, "Café", "Björk", K::Windows1252, 0, "Caf\xe9"},
+        {"Japanese into an ASCII tag", K::Ascii, "日本", "Old", K::Cp932, 0, "\x93\xfa\x96{"},
+        {"accents into a Japanese tag without Japanese left", K::Cp932, "Café", "Old", K::Windows1252, 0, "Caf\xe9"},
+        {"neither holds all: fewer fields lost", K::Ascii, "Café 東京", "Björk", K::Windows1252, Bit(V1Field::Title),
+         "Caf\xe9 ??"},
+        {"forced code page", gbk, "月亮", "Old", gbk, 0, "\xd4\xc2\xc1\xc1"},
+        {"forced code page without the text", gbk, "月 ก", "Old", gbk, Bit(V1Field::Title), "\xd4\xc2 ?"},
+    };
+    for (const Case& c : cases) {
+        CMp3Info info;
+        info.v1Legacy = uint8_t(c.tagKind);
+        info.v1Title = c.title;
+        info.v1Artist = c.artist;
+        EXPECT_EQ(ChooseV1Codepage(info), c.chosen) << c.name;
+        const auto changed = Bit(V1Field::Title) | Bit(V1Field::Artist);
+        EXPECT_EQ(V1FieldsWithoutForm(info, changed), c.lost) << c.name;
+        if (c.titleBytes) {
+            const std::string tag = RenderId3v1(info, {}, changed);
+            const std::string want = c.titleBytes;
+            EXPECT_EQ(tag.substr(3, want.size()), want) << c.name;
+        }
+    }
+}
+
+// A forced double-byte code page is never cut inside a character.
+TEST(Id3v1Codepage, ForcedDoubleByteCodePageIsCutOnCharacters) {
+    const auto gbk = text::LegacyText(uint8_t(*text::ParseLegacyCodepage("GBK")));
+    std::string bytes;
+    ASSERT_TRUE(text::EncodeLegacy("月亮代表我的心月亮代表我的心月亮", gbk, bytes));  // 32 bytes
+    const std::string field = FormatV1Field(bytes, 30, gbk);
+    EXPECT_EQ(field.substr(0, 30), bytes.substr(0, 30));
+    const std::string odd = "A" + bytes;
+    EXPECT_EQ(FormatV1Field(odd, 30, gbk), odd.substr(0, 29) + " ");
+}
+
+}  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "mp3/Id3v2Frames.h"
+#include "mp3/TextCodec.h"
 
 using namespace std::string_literals;
 using id3v2convert::ConvertTag;
@@ -47,6 +52,10 @@ std::vector<std::pair<std::string, std::string>> Frames(const std::string& tag) 
 }
 
 const std::string kCp932Title = "\x93\xfa\x96\x7b\x82\xcc\x89\xcc"s;  // 日本の歌
+std::string SyncsafeBytes(size_t n) {
+    return {char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F), char(n & 0x7F)};
+}
+
 const std::string kPriv = "owner\0\x00\xff\x01"s;
 
 TEST(Id3v2Convert, LegacyFramesToUtf16InV23KeepingOtherFramesAndSize) {
@@ -117,7 +126,9 @@ TEST(Id3v2Convert, VersionChangeCarriesDates) {
 TEST(Id3v2Convert, RefusesWhatItCannotKeep) {
     const std::string compressed = Tag(3, Frame(3, "TIT2", "\0"s + kCp932Title, 0, 0x80));
     EXPECT_EQ(ConvertTag(compressed, Target::V23Utf16, text::LegacyCodepage::Auto).status, Status::UnsupportedFlags);
-    EXPECT_EQ(ConvertTag(Tag(2, ""), Target::V23Utf16, text::LegacyCodepage::Auto).status, Status::NotConvertible);
+    // A compressed v2.2 tag's frames cannot be read.
+    EXPECT_EQ(ConvertTag("ID3\x02\0\x40\0\0\0\0"s, Target::V23Utf16, text::LegacyCodepage::Auto).status,
+              Status::UnsupportedFlags);
     EXPECT_EQ(ConvertTag("ID3\x03\0\0\0\0\x7f\x7f"s, Target::V23Utf16, text::LegacyCodepage::Auto).status,
               Status::NotConvertible);  // claims more bytes than there are
 }
@@ -160,6 +171,220 @@ TEST(Id3v2Convert, FrameEditReplacesRemovesAndKeepsTheRest) {
     EXPECT_EQ(fresh.tag[3], 3);
     EXPECT_EQ(Frames(fresh.tag).size(), 2u);
     EXPECT_FALSE(id3v2convert::EditTag("", id3v2convert::FrameEdit{{"PRIV"}, {}, 3}).changed);
+}
+
+}  // namespace
+
+namespace {
+
+std::string V22Frame(const std::string& id, const std::string& payload) {
+    const size_t n = payload.size();
+    return id + char(n >> 16) + char(n >> 8) + char(n) + payload;
+}
+
+TEST(Id3v2Convert, V22FramesBecomeTheirV23FormsFrameByFrame) {
+    const std::string picture = "\x89PNG\r\n\x1a\n\xff\x00\xff\xe0"s;
+    const std::string rva = "\x03\x10\x01\x00\x01\x00\x00\x00\x00\x00"s;
+    const std::string frames =
+        V22Frame("TT2", "\0"s + kCp932Title) + V22Frame("TP2", "\0Band"s) + V22Frame("TPA", "\0" "1/2"s) +
+        V22Frame("TCP", "\0" "1"s) + V22Frame("TBP", "\0" "120"s) + V22Frame("TT1", "\0Group"s) +
+        V22Frame("TT3", "\0Sub"s) + V22Frame("TS2", "\0A"s) + V22Frame("TSA", "\0B"s) + V22Frame("TSC", "\0C"s) +
+        V22Frame("TSP", "\0D"s) + V22Frame("TST", "\0E"s) + V22Frame("TDA", "\0" "0504"s) +
+        V22Frame("TIM", "\0" "1230"s) + V22Frame("TOR", "\0" "1990"s) + V22Frame("RVA", rva) +
+        V22Frame("COM", "\0engiTunNORM\0 0000044E"s) + V22Frame("COM", "\0jpn\0"s + kCp932Title) +
+        V22Frame("ULT", "\0eng\0la la"s) + V22Frame("TXX", "\0mood\0calm"s) +
+        V22Frame("WXX", "\0home\0http://example.com/"s) + V22Frame("UFI", "owner\0\x01\x02"s) +
+        V22Frame("CNT", "\0\0\0\x05"s) + V22Frame("POP", "a@b\0\xc4\0\0\0\x07"s) +
+        V22Frame("PIC", "\0PNG\x03" "cover\0"s + picture);
+    const std::string old = "ID3\x02\0\0"s + SyncsafeBytes(frames.size() + 32) + frames + std::string(32, '\0');
+    const auto conv = ConvertTag(old, Target::V23Utf16, text::LegacyCodepage::Auto);
+    ASSERT_EQ(conv.status, Status::Ok);
+    ASSERT_TRUE(conv.changed);
+    EXPECT_EQ(conv.tag[3], '\x03');
+    const std::string utf16 = "\xff\xfe" + text::Utf8ToUtf16("日本の歌", false);
+    const decltype(Frames(conv.tag)) want = {
+        {"TIT2", "\x01" + utf16}, {"TPE2", "\0Band"s}, {"TPOS", "\0" "1/2"s}, {"TCMP", "\0" "1"s},
+        {"TBPM", "\0" "120"s}, {"TIT1", "\0Group"s}, {"TIT3", "\0Sub"s}, {"TSO2", "\0A"s}, {"TSOA", "\0B"s},
+        {"TSOC", "\0C"s}, {"TSOP", "\0D"s}, {"TSOT", "\0E"s}, {"TDAT", "\0" "0504"s}, {"TIME", "\0" "1230"s},
+        {"TORY", "\0" "1990"s}, {"RVAD", rva},
+        {"COMM", "\0engiTunNORM\0 0000044E"s},  // descriptions kept
+        {"COMM", "\x01jpn\0\0"s + utf16},
+        {"USLT", "\0eng\0la la"s}, {"TXXX", "\0mood\0calm"s}, {"WXXX", "\0home\0http://example.com/"s},
+        {"UFID", "owner\0\x01\x02"s}, {"PCNT", "\0\0\0\x05"s}, {"POPM", "a@b\0\xc4\0\0\0\x07"s},
+        {"APIC", "\0image/png\0\x03" "cover\0"s + picture},  // image format as MIME type, type and description kept
+    };
+    EXPECT_EQ(Frames(conv.tag), want);  // nothing added, nothing lost
+    // The dry run names each frame with its old and new identifier.
+    ASSERT_EQ(conv.frames.size(), want.size());
+    EXPECT_EQ(conv.frames[0].id, "TT2");
+    EXPECT_EQ(conv.frames[0].newId, "TIT2");
+    EXPECT_EQ(conv.frames[0].newText, "日本の歌");
+    EXPECT_EQ(conv.frames.back().id, "PIC");
+    EXPECT_EQ(conv.frames.back().newText, "picture image/png type 3, " + std::to_string(picture.size()) + " bytes");
+
+    // To v2.4 the dates merge as they do from v2.3.
+    const auto v24 = ConvertTag("ID3\x02\0\0"s + SyncsafeBytes(26) + V22Frame("TYE", "\0" "1995"s) +
+                                    V22Frame("TDA", "\0" "0504"s) + std::string(6, '\0'),
+                                Target::V24Utf8, text::LegacyCodepage::Auto);
+    ASSERT_EQ(v24.status, Status::Ok);
+    const decltype(Frames(v24.tag)) dated = {{"TDRC", "\0" "1995-04-05"s}};
+    EXPECT_EQ(Frames(v24.tag), dated);
+}
+
+TEST(Id3v2Convert, V22FrameWithoutV23FormStopsTheConversionUnlessDropped) {
+    const std::string frames = V22Frame("TT2", "\0Song"s) + V22Frame("CRM", "owner\0\0\x04\x01\x02\x03\x04"s) +
+                               V22Frame("TP1", "\0Artist"s);
+    const std::string old = "ID3\x02\0\0"s + SyncsafeBytes(frames.size()) + frames;
+    const auto refused = ConvertTag(old, Target::V23Utf16, text::LegacyCodepage::Auto);
+    EXPECT_EQ(refused.status, Status::FramesWithoutForm);
+    EXPECT_FALSE(refused.changed);
+    EXPECT_EQ(refused.framesWithoutForm, std::vector<std::string>{"CRM"});
+    const auto dropped = ConvertTag(old, Target::V23Utf16, text::LegacyCodepage::Auto, true);
+    ASSERT_EQ(dropped.status, Status::Ok);
+    EXPECT_EQ(dropped.framesWithoutForm, std::vector<std::string>{"CRM"});
+    const decltype(Frames(dropped.tag)) want = {{"TIT2", "\0Song"s}, {"TPE1", "\0Artist"s}};
+    EXPECT_EQ(Frames(dropped.tag), want);
+}
+
+// ---- Every fixture: convert keeps every frame, and a second convert changes nothing. ----
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The strings of an encoded run (encoding byte given), split at its terminators and decoded.
+std::vector<std::string> Strings(std::string_view data, uint8_t enc, text::LegacyText legacy) {
+    std::vector<std::string> out;
+    const bool wide = enc == 1 || enc == 2;
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t end = start;
+        while (end < data.size() && !(wide ? end + 1 < data.size() && data[end] == 0 && data[end + 1] == 0 : data[end] == 0)) {
+            end += wide ? 2 : 1;
+        }
+        std::string_view piece = data.substr(start, std::min(end, data.size()) - start);
+        if (wide) {
+            bool big = enc == 2;
+            if (piece.size() >= 2 && uint8_t(piece[0]) == 0xFF && uint8_t(piece[1]) == 0xFE) big = false, piece.remove_prefix(2);
+            else if (piece.size() >= 2 && uint8_t(piece[0]) == 0xFE && uint8_t(piece[1]) == 0xFF) big = true, piece.remove_prefix(2);
+            out.push_back(text::Utf16ToUtf8(piece, big));
+        } else {
+            out.push_back(enc == 0 ? text::DecodeLegacy(piece, legacy) : std::string(piece));
+        }
+        start = end + (wide ? 2 : 1);
+    }
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += p + "|";
+    return out;
+}
+
+// What a frame says, independent of its version and text encoding: texts decoded, a picture's
+// type, description and data, every other frame's bytes.
+std::string Content(const std::string& id, std::string_view p, text::LegacyText legacy) {
+    if (p.empty()) return "";
+    const auto enc = uint8_t(p[0]);
+    if (id == "COMM" || id == "COM" || id == "USLT" || id == "ULT") {
+        return std::string(p.substr(1, 3)) + Join(Strings(p.substr(4), enc, legacy));
+    }
+    if (id == "WXXX" || id == "WXX") {
+        const auto parts = Strings(p.substr(1), enc, legacy);
+        return parts.empty() ? "" : parts[0] + "|url";  // the URL's bytes are compared below
+    }
+    if (id == "APIC" || id == "PIC") {
+        std::string mime;
+        size_t at = 1;
+        if (id == "PIC") {
+            const std::string_view format = p.substr(1, 3);
+            mime = format == "JPG" ? "image/jpeg" : format == "PNG" ? "image/png" : std::string(format);
+            at = 4;
+        } else {
+            const size_t end = p.find('\0', 1);
+            mime = std::string(p.substr(1, end - 1));
+            at = end + 1;
+        }
+        const auto type = uint8_t(p[at]);
+        std::string_view rest = p.substr(at + 1);
+        const bool wide = enc == 1 || enc == 2;
+        size_t end = 0;
+        while (wide ? !(rest[end] == 0 && rest[end + 1] == 0) : rest[end] != 0) end += wide ? 2 : 1;
+        const auto description = Strings(rest.substr(0, end), enc, legacy);
+        return mime + "|" + std::to_string(type) + "|" + Join(description) + std::string(rest.substr(end + (wide ? 2 : 1)));
+    }
+    if (id[0] == 'T') return Join(Strings(p.substr(1), enc, legacy));
+    return std::string(p);
+}
+
+struct TagFrames {
+    uint8_t version = 0;
+    std::vector<std::pair<std::string, std::string>> frames;  // identifier, payload
+};
+
+TagFrames ReadTag(const std::string& tag) {
+    TagFrames t;
+    const auto header = id3v2::ParseTagHeader(tag.substr(0, 10));
+    t.version = header->version;
+    std::string body = tag.substr(10, header->bodySize);
+    if (header->version <= 3 && header->unsync()) body = id3v2::UndoUnsync(body);
+    id3v2::MemorySource source(body);
+    auto visit = [&](const id3v2::FrameRef& ref) {
+        const std::string stored = body.substr(ref.bodyOffset, ref.header.size);
+        const auto payload = header->version == 2 ? std::optional<std::string>(stored)
+                                                  : id3v2::FramePayload(*header, ref.header, stored);
+        if (payload && !payload->empty()) t.frames.emplace_back(ref.header.id, *payload);
+        return true;
+    };
+    if (header->version == 2) {
+        id3v2::WalkFramesV22(source, visit);
+    } else {
+        id3v2::WalkFrames(source, *header, visit);
+    }
+    return t;
+}
+
+TEST(Id3v2Convert, EveryFixtureKeepsEveryFrameAndASecondConvertChangesNothing) {
+    size_t converted = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(REDOZ_TESTDATA_DIR)) {
+        if (entry.path().extension() != ".mp3") continue;
+        const std::string file = ReadFile(entry.path());
+        const auto header = file.size() >= 10 ? id3v2::ParseTagHeader(std::string_view(file).substr(0, 10)) : std::nullopt;
+        if (!header || header->totalSize() > file.size()) continue;
+        const std::string oldTag = file.substr(0, header->totalSize());
+        // Without --to a v2.4 tag stays v2.4, the others become v2.3.
+        const Target target = header->version == 4 ? Target::V24Utf8 : Target::V23Utf16;
+        const auto conv = ConvertTag(oldTag, target, text::LegacyCodepage::Auto, true);
+        const std::string name = entry.path().filename().string();
+        if (conv.status == Status::UnsupportedFlags) continue;  // refused whole, the file is not touched
+        ASSERT_EQ(conv.status, Status::Ok) << name;
+        const std::string newTag = conv.changed ? conv.tag : oldTag;
+        const TagFrames before = ReadTag(oldTag), after = ReadTag(newTag);
+        std::vector<std::pair<std::string, std::string>> want, got;
+        for (const auto& [id, payload] : before.frames) {
+            if (std::find(conv.framesWithoutForm.begin(), conv.framesWithoutForm.end(), id) != conv.framesWithoutForm.end()) continue;
+            want.emplace_back(id, Content(id, payload, conv.legacy));
+        }
+        for (const auto& [id, payload] : after.frames) got.emplace_back(id, Content(id, payload, conv.legacy));
+        ASSERT_EQ(got.size(), want.size()) << name;
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (before.version != 2) {
+                EXPECT_EQ(got[i].first, want[i].first) << name;
+            }
+            EXPECT_EQ(got[i].second, want[i].second) << name << " " << want[i].first;
+        }
+        EXPECT_EQ(after.version, target == Target::V24Utf8 ? 4 : 3) << name;
+        const auto again = ConvertTag(newTag, target, text::LegacyCodepage::Auto);
+        EXPECT_EQ(again.status, Status::Ok) << name;
+        EXPECT_FALSE(again.changed) << name;
+        ++converted;
+    }
+    EXPECT_GE(converted, 15u);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <map>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,6 +239,116 @@ TEST(TextCodec, Windows1252EncodesEveryByteBackAndReportsWhatDoesNotFit) {
         EXPECT_EQ(text::EncodeLegacy(c.utf8, K::Windows1252, out), c.fits) << c.utf8;
         EXPECT_EQ(out, c.bytes) << c.utf8;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// tests/data/legacy/detection.tsv: real titles, artists and albums by language. Each is encoded
+// in the code page its users' Windows wrote (CP932 for Japanese, Windows-1252 for the others),
+// once whole and once cut at byte 30 the way an ID3v1 field is (possibly inside a character),
+// and must be detected and read back as it was typed. The misread rate per language is printed.
+TEST(TextCodec, DetectionReadsRealTitlesInEveryLanguage) {
+    std::ifstream in(std::string(REDOZ_TESTDATA_DIR) + "/legacy/detection.tsv");
+    ASSERT_TRUE(in);
+    std::map<std::string, std::pair<int, int>> tally;  // language → rows, misread
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string language = line.substr(0, tab), original = line.substr(tab + 1);
+        const K kind = language == "Japanese" ? K::Cp932 : K::Windows1252;
+        std::string bytes;
+        ASSERT_TRUE(text::EncodeLegacy(original, kind, bytes)) << "not in the code page: " << original;
+        ++rows;
+        auto& [count, misread] = tally[language];
+        ++count;
+        bool ok = true;
+        const std::string_view whole[] = {bytes};
+        const K detected = text::DetectLegacyText(whole);
+        if (detected != kind || text::DecodeLegacy(bytes, detected) != original) {
+            ADD_FAILURE() << language << ": \"" << original << "\" read as \"" << text::DecodeLegacy(bytes, detected) << "\"";
+            ok = false;
+        }
+        if (bytes.size() > 30) {
+            const std::string cut = bytes.substr(0, 30);
+            const std::string want = text::DecodeLegacy(text::CutLegacy(bytes, 30, kind), kind);
+            const text::LegacyString field[] = {{cut, true}};
+            const K cutKind = text::DetectLegacyText(field);
+            const bool asciiLeft = std::all_of(cut.begin(), cut.end(), [](char c) { return uint8_t(c) < 0x80; });
+            if ((cutKind != kind && !(asciiLeft && cutKind == K::Ascii)) || text::DecodeLegacy(cut, cutKind) != want) {
+                ADD_FAILURE() << language << ", cut at 30 bytes: \"" << want << "\" read as \""
+                              << text::DecodeLegacy(cut, cutKind) << "\"";
+                ok = false;
+            }
+        }
+        if (!ok) ++misread;
+    }
+    EXPECT_GE(rows, 300);
+    for (const auto& [language, counts] : tally) {
+        std::cout << "detection " << language << ": " << counts.second << " of " << counts.first << " misread ("
+                  << (100.0 * counts.second / counts.first) << " %)\n";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --legacy and the setting name any code page iconv knows that keeps ASCII; the built-in two
+// keep their values and other names; the settings' list numbers stay those the ini stores.
+TEST(TextCodec, NamedCodePagesParseDecodeEncodeAndCut) {
+    using C = text::LegacyCodepage;
+    EXPECT_EQ(text::ParseLegacyCodepage("auto"), C::Auto);
+    EXPECT_EQ(text::ParseLegacyCodepage("CP932"), C::Cp932);
+    EXPECT_EQ(text::ParseLegacyCodepage("windows-31j"), C::Cp932);
+    EXPECT_EQ(text::ParseLegacyCodepage("latin1"), C::Latin1);
+    EXPECT_EQ(text::ParseLegacyCodepage("cp1252"), C::Latin1);
+    for (const char* refused : {"", "no-such-codepage", "UTF-16", "UTF-32", "EBCDIC-US"}) {
+        EXPECT_FALSE(text::ParseLegacyCodepage(refused)) << refused;
+    }
+    struct Case {
+        const char* name;
+        const char* utf8;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"gbk", "月亮代表我的心", "\xd4\xc2\xc1\xc1\xb4\xfa\xb1\xed\xce\xd2\xb5\xc4\xd0\xc4"},
+        {"big5", "月亮", "\xa4\xeb\xab\x47"},
+        {"cp949", "사랑", "\xbb\xe7\xb6\xfb"},
+        {"cp1251", "Кино", "\xca\xe8\xed\xee"},
+        {"koi8-r", "Кино", "\xeb\xc9\xce\xcf"},
+        {"cp1250", "Žluťoučký", "\x8elu\x9dou\xe8k\xfd"},
+    };
+    for (const Case& c : cases) {
+        const auto codepage = text::ParseLegacyCodepage(c.name);
+        ASSERT_TRUE(codepage) << c.name;
+        EXPECT_GE(uint8_t(*codepage), text::kFirstNamedCodepage) << c.name;
+        EXPECT_EQ(text::ParseLegacyCodepage(c.name), codepage) << "the same value each time";
+        const auto kind = text::LegacyText(uint8_t(*codepage));
+        const std::string_view texts[] = {c.bytes};
+        EXPECT_EQ(text::ResolveLegacyText(*codepage, texts), kind) << c.name;
+        EXPECT_EQ(text::DecodeLegacy(c.bytes, kind), c.utf8) << c.name;
+        std::string back;
+        EXPECT_TRUE(text::EncodeLegacy(c.utf8, kind, back)) << c.name;
+        EXPECT_EQ(back, c.bytes) << c.name;
+    }
+    const auto gbk = text::LegacyText(uint8_t(*text::ParseLegacyCodepage("gbk")));
+    EXPECT_EQ(text::CutLegacy("\xd4\xc2\xc1\xc1", 3, gbk), "\xd4\xc2");  // not inside 亮
+    EXPECT_EQ(text::DecodeLegacy("\xd4\xc2\xc1", gbk), "月");              // a cut character is dropped
+    std::string lossy;
+    EXPECT_FALSE(text::EncodeLegacy("月 ก", gbk, lossy));  // no Thai in GBK
+    EXPECT_EQ(lossy, "\xd4\xc2 ?");
+    // The setting's values: the three stored before, then the list's code pages.
+    EXPECT_EQ(text::LegacyCodepageOfSetting(0), C::Auto);
+    EXPECT_EQ(text::LegacyCodepageOfSetting(1), C::Cp932);
+    EXPECT_EQ(text::LegacyCodepageOfSetting(2), C::Latin1);
+    EXPECT_EQ(text::LegacyCodepageName(text::LegacyCodepageOfSetting(3)), "GBK");
+    EXPECT_EQ(text::LegacyCodepageOfSetting(200), C::Auto);
+    EXPECT_EQ(text::SettingCodepages().size(), 16u);
 }
 
 }  // namespace

@@ -299,4 +299,27 @@ TEST(TagUpdate, V22TagIsRefusedOrReplacedWhenAsked) {
     EXPECT_EQ(result.after.v2Comment, v22.v2Comment);
 }
 
+// Replacing an old iTunes v2.2 tag converts it frame by frame: the cover, the lyrics, the
+// iTunes comments and every other frame are kept, the edited field is written, nothing empty
+// is added.
+TEST(TagUpdate, V22ReplacementKeepsEveryFrame) {
+    writertest::TempDir dir;
+    const std::string path = dir.file("itunes22.mp3");
+    std::filesystem::copy_file(std::string(REDOZ_TESTDATA_DIR) + "/legacy/v22_itunes.mp3", path);
+    TagUpdateRequest request = V2Edit(path, V2Field::Album, "ハチミツ (完全版)");
+    request.replaceV22 = true;
+    const TagUpdateResult result = tagupdate::RunTagUpdate(request);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.after.v2Version, 3);
+    EXPECT_EQ(result.after.v2Album, "ハチミツ (完全版)");
+    EXPECT_EQ(result.after.v2Title, "ロビンソン");
+    std::vector<std::string> ids;
+    for (const Frame& f : FramesOf(path)) ids.push_back(f.id);
+    const std::vector<std::string> want = {
+        "TIT2", "TPE1", "TALB", "TPE2", "TYER", "TDAT", "TRCK", "TPOS", "TCON", "TCMP", "TBPM", "TIT1", "TIT3",
+        "TSO2", "TSOA", "TSOC", "TSOP", "TSOT", "TCOM", "TENC", "COMM", "COMM", "USLT", "TXXX", "WXXX",
+        "UFID", "PCNT", "POPM", "RVAD", "APIC"};
+    EXPECT_EQ(ids, want);
+}
+
 }  // namespace
