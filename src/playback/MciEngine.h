@@ -1,12 +1,11 @@
 #pragma once
-// The "MCI" engine (setting dll 0): every operation is one command string to our
-// media-control interpreter; the open file is the device named by the alias "pekmp3".
+// The "MCI" engine (setting dll 0): the open file plays over a GStreamer playbin.
 
+#include "platform/media/PlaybinPlayer.h"
 #include "playback/PlaybackEngine.h"
 
 class MciEngine : public PlaybackEngine {
 public:
-    ~MciEngine() override;
     uint8_t Init() override;
     void Free() override;
     int32_t GetPositionSeconds() override;
@@ -17,4 +16,7 @@ public:
     uint8_t Stop() override;
     uint8_t Pause() override;
     uint8_t Resume() override;
+
+private:
+    media::PlaybinPlayer player_;  // closes its file, and so stops playing, with the engine
 };
