@@ -26,5 +26,6 @@ public:
     virtual uint8_t Resume() { return kNotImplemented; }
 };
 
-// Setting "dll": 0 MCI, 1 DirectShow, 2 VBMP3; any other value is MCI.
-enum class EngineKind : uint8_t { Mci = 0, DirectShow = 1, Vbmp3 = 2 };
+// Setting "dll", shown as "MCI", "DirectShow", "VBMP3" in the settings dialog; any other
+// value is the playbin engine.
+enum class EngineKind : uint8_t { Playbin = 0, Decodebin = 1, Mpg123 = 2 };

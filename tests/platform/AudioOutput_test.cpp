@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "../playback/EngineTestMedia.h"
-#include "platform/media/FilterGraph.h"
+#include "platform/media/DecodebinGraph.h"
 #include "platform/media/GstSupport.h"
 #include "platform/media/PlaybinPlayer.h"
 #include "platform/media/WavWriter.h"
@@ -202,13 +202,13 @@ TEST(AudioOutput, WarmUpLeavesNothingForTheFirstOpening) {
         ASSERT_EQ(player.Open(song), media::PlaybinPlayer::OpenError::None);
         EXPECT_TRUE(player.Play());
     }
-    ASSERT_EQ(dshow::InitializeRuntime(), dshow::kOk);
-    std::shared_ptr<dshow::FilterGraph> graph;
-    ASSERT_EQ(dshow::FilterGraph::Create(&graph), dshow::kOk);
-    ASSERT_EQ(graph->RenderFile(song), dshow::kOk);
-    ASSERT_EQ(graph->Run(), dshow::kOk);
+    ASSERT_EQ(decodebin::InitializeRuntime(), decodebin::kOk);
+    std::shared_ptr<decodebin::DecodebinGraph> graph;
+    ASSERT_EQ(decodebin::DecodebinGraph::Create(&graph), decodebin::kOk);
+    ASSERT_EQ(graph->RenderFile(song), decodebin::kOk);
+    ASSERT_EQ(graph->Run(), decodebin::kOk);
     graph.reset();
-    dshow::UninitializeRuntime();
+    decodebin::UninitializeRuntime();
 
     std::set<std::string> added;
     for (const std::string& name : LoadedPlugins())

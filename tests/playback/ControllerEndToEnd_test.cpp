@@ -1,4 +1,4 @@
-// The controller driving the real VBMP3 engine: a list of three short songs loaded from
+// The controller driving the real libmpg123 engine: a list of three short songs loaded from
 // disk plays through, one after the other, and stops on song 0 at the end of the list.
 
 #include <gmock/gmock.h>
@@ -31,7 +31,7 @@ TEST(ControllerEndToEnd, ThreeSongsPlayThroughAndStopOnTheFirst) {
     SongList list(sink);
     CMp3Info current;
     PlaybackController c(list, current, sink);
-    c.SetEngine(CreateEngine(static_cast<uint8_t>(EngineKind::Vbmp3)));
+    c.SetEngine(CreateEngine(static_cast<uint8_t>(EngineKind::Mpg123)));
     ASSERT_EQ(c.engine()->Init(), 0);
 
     std::string failures;

@@ -7,9 +7,9 @@
 
 #include "EngineTestMedia.h"
 #include "playback/CreateEngine.h"
-#include "playback/DirectShowEngine.h"
-#include "playback/MciEngine.h"
-#include "playback/Vbmp3Engine.h"
+#include "playback/DecodebinEngine.h"
+#include "playback/PlaybinEngine.h"
+#include "playback/Mpg123Engine.h"
 
 using namespace enginetest;
 
@@ -17,9 +17,9 @@ namespace {
 
 const char* Name(EngineKind kind) {
     switch (kind) {
-    case EngineKind::Mci: return "Mci";
-    case EngineKind::DirectShow: return "DirectShow";
-    case EngineKind::Vbmp3: return "Vbmp3";
+    case EngineKind::Playbin: return "Playbin";
+    case EngineKind::Decodebin: return "Decodebin";
+    case EngineKind::Mpg123: return "Mpg123";
     }
     return "?";
 }
@@ -59,13 +59,13 @@ TEST(CreateEngineTest, DllSettingChoosesTheEngine) {
         uint8_t dll;
         const char* expected;
     };
-    for (const Case& c : {Case{0, "Mci"}, Case{1, "DirectShow"}, Case{2, "Vbmp3"}, Case{3, "Mci"}, Case{5, "Mci"},
-                          Case{255, "Mci"}}) {
+    for (const Case& c : {Case{0, "Playbin"}, Case{1, "Decodebin"}, Case{2, "Mpg123"}, Case{3, "Playbin"}, Case{5, "Playbin"},
+                          Case{255, "Playbin"}}) {
         auto engine = CreateEngine(c.dll);
         ASSERT_NE(engine, nullptr);
-        const char* actual = dynamic_cast<DirectShowEngine*>(engine.get()) ? "DirectShow"
-                             : dynamic_cast<Vbmp3Engine*>(engine.get()) ? "Vbmp3"
-                             : dynamic_cast<MciEngine*>(engine.get())   ? "Mci"
+        const char* actual = dynamic_cast<DecodebinEngine*>(engine.get()) ? "Decodebin"
+                             : dynamic_cast<Mpg123Engine*>(engine.get()) ? "Mpg123"
+                             : dynamic_cast<PlaybinEngine*>(engine.get())   ? "Playbin"
                                                                         : "?";
         EXPECT_STREQ(actual, c.expected) << "dll " << int(c.dll);
     }
@@ -74,7 +74,7 @@ TEST(CreateEngineTest, DllSettingChoosesTheEngine) {
 class EngineTest : public ::testing::TestWithParam<EngineKind> {};
 
 INSTANTIATE_TEST_SUITE_P(All, EngineTest,
-                         ::testing::Values(EngineKind::Mci, EngineKind::DirectShow, EngineKind::Vbmp3),
+                         ::testing::Values(EngineKind::Playbin, EngineKind::Decodebin, EngineKind::Mpg123),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 struct PlayCase {
@@ -92,25 +92,25 @@ void PrintTo(const PlayCase& c, std::ostream* os) {
 
 class EnginePlayFromTest : public ::testing::TestWithParam<PlayCase> {};
 
-// Whole-file playback, the sub-second rule of VBMP3, and seeking near the end of a long
-// file (MCI and DirectShow honour milliseconds, VBMP3 whole seconds).
+// Whole-file playback, the sub-second rule of the libmpg123 engine, and seeking near the
+// end of a long file (playbin and decodebin honour milliseconds, libmpg123 whole seconds).
 INSTANTIATE_TEST_SUITE_P(
     Table, EnginePlayFromTest,
-    ::testing::Values(PlayCase{EngineKind::Mci, "tone3.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::DirectShow, "tone3.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::Vbmp3, "tone3.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::Mci, "tone3.mp3", 550, 2.45, 440, 440},
-                      PlayCase{EngineKind::DirectShow, "tone3.mp3", 550, 2.45, 440, 440},
-                      PlayCase{EngineKind::Vbmp3, "tone3.mp3", 550, 3.0, 440, 440},
-                      PlayCase{EngineKind::Mci, "tone64.mp3", 61500, 2.5, 440, 880},
-                      PlayCase{EngineKind::DirectShow, "tone64.mp3", 61500, 2.5, 440, 880},
-                      PlayCase{EngineKind::Vbmp3, "tone64.mp3", 61500, 3.0, 440, 880},
-                      PlayCase{EngineKind::Mci, "tone48k.mp3", 1500, 1.5, 440, 440},
-                      PlayCase{EngineKind::DirectShow, "tone48k.mp3", 1500, 1.5, 440, 440},
-                      PlayCase{EngineKind::Vbmp3, "tone48k.mp3", 1500, 2.0, 440, 440},
-                      PlayCase{EngineKind::Mci, "tone22k.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::DirectShow, "tone22k.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::Vbmp3, "tone22k.mp3", 0, 3.0, 440, 440}),
+    ::testing::Values(PlayCase{EngineKind::Playbin, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Decodebin, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Mpg123, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Playbin, "tone3.mp3", 550, 2.45, 440, 440},
+                      PlayCase{EngineKind::Decodebin, "tone3.mp3", 550, 2.45, 440, 440},
+                      PlayCase{EngineKind::Mpg123, "tone3.mp3", 550, 3.0, 440, 440},
+                      PlayCase{EngineKind::Playbin, "tone64.mp3", 61500, 2.5, 440, 880},
+                      PlayCase{EngineKind::Decodebin, "tone64.mp3", 61500, 2.5, 440, 880},
+                      PlayCase{EngineKind::Mpg123, "tone64.mp3", 61500, 3.0, 440, 880},
+                      PlayCase{EngineKind::Playbin, "tone48k.mp3", 1500, 1.5, 440, 440},
+                      PlayCase{EngineKind::Decodebin, "tone48k.mp3", 1500, 1.5, 440, 440},
+                      PlayCase{EngineKind::Mpg123, "tone48k.mp3", 1500, 2.0, 440, 440},
+                      PlayCase{EngineKind::Playbin, "tone22k.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Decodebin, "tone22k.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Mpg123, "tone22k.mp3", 0, 3.0, 440, 440}),
     [](const auto& info) {
         std::string file = info.param.file;
         file = file.substr(0, file.find('.'));
@@ -216,10 +216,10 @@ TEST(EngineWithoutFileTest, ResultsMatchEachEnginesRules) {
         int32_t position;
         uint8_t ended, playFrom, stop;
     };
-    // MCI: every command names a device that is not open. DirectShow: no graph; Stop
-    // without a graph is done. VBMP3: the library is stopped at second 0.
-    for (const Case& c : {Case{EngineKind::Mci, -1, 2, 1, 1}, Case{EngineKind::DirectShow, -1, 2, 1, 0},
-                          Case{EngineKind::Vbmp3, 0, 1, 1, 0}}) {
+    // Playbin: no file is open. Decodebin: no graph; Stop without a graph is done.
+    // Libmpg123: the library is stopped at second 0.
+    for (const Case& c : {Case{EngineKind::Playbin, -1, 2, 1, 1}, Case{EngineKind::Decodebin, -1, 2, 1, 0},
+                          Case{EngineKind::Mpg123, 0, 1, 1, 0}}) {
         auto engine = ReadyEngine(c.engine);
         EXPECT_EQ(engine->GetPositionSeconds(), c.position) << Name(c.engine);
         EXPECT_EQ(engine->HasEnded(), c.ended) << Name(c.engine);
@@ -235,7 +235,7 @@ TEST(EngineWithoutStackDeathTest, InitFails) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path empty = fs::temp_directory_path() / ("redoz-no-stack-" + std::to_string(::getpid()));
     fs::create_directories(empty);
-    for (EngineKind kind : {EngineKind::Mci, EngineKind::DirectShow, EngineKind::Vbmp3}) {
+    for (EngineKind kind : {EngineKind::Playbin, EngineKind::Decodebin, EngineKind::Mpg123}) {
         EXPECT_EXIT(
             {
                 setenv("GST_PLUGIN_SYSTEM_PATH_1_0", empty.c_str(), 1);

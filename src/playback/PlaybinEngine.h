@@ -1,10 +1,11 @@
 #pragma once
-// The "VBMP3" engine (setting dll 2): calls into our MP3 decoding library, which keeps
-// the open file and the play state itself. Seeking is to whole seconds.
+// The playbin engine ("MCI" in the settings, dll 0, and the fallback for unknown values):
+// the open file plays over a GStreamer playbin.
 
+#include "platform/media/PlaybinPlayer.h"
 #include "playback/PlaybackEngine.h"
 
-class Vbmp3Engine : public PlaybackEngine {
+class PlaybinEngine : public PlaybackEngine {
 public:
     uint8_t Init() override;
     void Free() override;
@@ -16,4 +17,7 @@ public:
     uint8_t Stop() override;
     uint8_t Pause() override;
     uint8_t Resume() override;
+
+private:
+    media::PlaybinPlayer player_;  // closes its file, and so stops playing, with the engine
 };

@@ -1,10 +1,11 @@
 #pragma once
-// The "MCI" engine (setting dll 0): the open file plays over a GStreamer playbin.
+// The libmpg123 engine ("VBMP3" in the settings, dll 2): calls into our decoding library
+// over libmpg123 and libout123, which keeps the open file and the play state itself.
+// Seeking is to whole seconds.
 
-#include "platform/media/PlaybinPlayer.h"
 #include "playback/PlaybackEngine.h"
 
-class MciEngine : public PlaybackEngine {
+class Mpg123Engine : public PlaybackEngine {
 public:
     uint8_t Init() override;
     void Free() override;
@@ -16,7 +17,4 @@ public:
     uint8_t Stop() override;
     uint8_t Pause() override;
     uint8_t Resume() override;
-
-private:
-    media::PlaybinPlayer player_;  // closes its file, and so stops playing, with the engine
 };

@@ -1,0 +1,31 @@
+#pragma once
+// The decodebin engine ("DirectShow" in the settings, dll 1): one hand-built decodebin
+// pipeline per open file, reached through the graph's media control, media position and
+// media event interfaces.
+
+#include <memory>
+
+#include "platform/media/DecodebinGraph.h"
+#include "playback/PlaybackEngine.h"
+
+class DecodebinEngine : public PlaybackEngine {
+public:
+    ~DecodebinEngine() override;
+    uint8_t Init() override;
+    void Free() override;
+    int32_t GetPositionSeconds() override;
+    uint8_t HasEnded() override;
+    uint8_t Open(const std::string& path) override;
+    void Close() override;
+    uint8_t PlayFrom(uint64_t positionMs) override;
+    uint8_t Stop() override;
+    uint8_t Pause() override;
+    uint8_t Resume() override;
+
+private:
+    std::shared_ptr<decodebin::DecodebinGraph> graph_;
+    std::shared_ptr<decodebin::MediaControl> control_;
+    std::shared_ptr<decodebin::MediaPosition> position_;
+    std::shared_ptr<decodebin::MediaEvent> event_;
+    bool runtimeReady_ = false;
+};
