@@ -58,17 +58,12 @@ public:
     RecordingView() = default;
     RecordingView(const RecordingView&) = delete;
     RecordingView& operator=(const RecordingView&) = delete;
-    ~RecordingView() {
-        if (events_) events_->Unsubscribe(token_);
-    }
     void Listen(PlaybackEvents& events) {
-        events_ = &events;
-        token_ = events.Subscribe([this](const PlaybackEvent& e) { Record(e); });
+        subscription_ = events.Subscribe([this](const PlaybackEvent& e) { Record(e); });
     }
 
 private:
-    PlaybackEvents* events_ = nullptr;
-    PlaybackEvents::Token token_ = 0;
+    PlaybackEvents::Subscription subscription_;
 
     void Record(const PlaybackEvent& e) {
         using Kind = PlaybackEvent::Kind;
