@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     }
     const double limit = argc > 2 ? std::atof(argv[2]) : 1e9;
     auto engine = std::make_unique<DrivenEngine>();
-    if (engine->Init() != 0 || engine->Open(argv[1]) != 0 || engine->PlayFrom(0) != 0) {
+    if (!engine->Init() || !engine->Open(argv[1]) || !engine->PlayFrom(0)) {
         std::fprintf(stderr, "engine %d cannot play %s\n", DRIVEN_ENGINE, argv[1]);
         return 1;
     }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limit) {
         engine->GetPositionSeconds();
-        if (engine->HasEnded() == 1) break;
+        if (engine->HasEnded() == EndOfFile::Reached) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(PlaybackController::kTickPeriodMs));
     }
     engine->Close();

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the engine that setting "dll" names: 1 the decodebin engine, 2 the libmpg123
-// engine, any other value the playbin engine. The caller calls Init and treats a non-zero result as an unusable engine.
+// engine, any other value the playbin engine. The caller calls Init; false means
+// an unusable engine.
 
 #include <cstdint>
 #include <memory>

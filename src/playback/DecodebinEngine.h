@@ -11,16 +11,16 @@
 class DecodebinEngine : public PlaybackEngine {
 public:
     ~DecodebinEngine() override;
-    uint8_t Init() override;
+    bool Init() override;
     void Free() override;
-    int32_t GetPositionSeconds() override;
-    uint8_t HasEnded() override;
-    uint8_t Open(const std::string& path) override;
+    std::optional<int32_t> GetPositionSeconds() override;
+    EndOfFile HasEnded() override;
+    bool Open(const std::string& path) override;
     void Close() override;
-    uint8_t PlayFrom(uint64_t positionMs) override;
-    uint8_t Stop() override;
-    uint8_t Pause() override;
-    uint8_t Resume() override;
+    bool PlayFrom(uint64_t positionMs) override;
+    bool Stop() override;
+    bool Pause() override;
+    bool Resume() override;
 
 private:
     std::shared_ptr<decodebin::DecodebinGraph> graph_;

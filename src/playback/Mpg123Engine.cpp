@@ -2,40 +2,41 @@
 
 #include "platform/media/Mpg123Library.h"
 
-uint8_t Mpg123Engine::Init() { return vbmp3_init() != 0 ? 0 : 1; }
+bool Mpg123Engine::Init() { return vbmp3_init() != 0; }
 
 void Mpg123Engine::Free() { vbmp3_free(); }
 
-int32_t Mpg123Engine::GetPositionSeconds() {
+std::optional<int32_t> Mpg123Engine::GetPositionSeconds() {
     int32_t seconds = 0;
     vbmp3_getState(&seconds);
     return seconds;
 }
 
-uint8_t Mpg123Engine::HasEnded() {
+EndOfFile Mpg123Engine::HasEnded() {
+    // The library tells only "stopped", which it also is before playing and after Stop.
     int32_t seconds = 0;
-    return vbmp3_getState(&seconds) == kVbmp3Stopped ? 1 : 0;
+    return vbmp3_getState(&seconds) == kVbmp3Stopped ? EndOfFile::Reached : EndOfFile::NotReached;
 }
 
-uint8_t Mpg123Engine::Open(const std::string& path) {
+bool Mpg123Engine::Open(const std::string& path) {
     Vbmp3Info info{};
-    return vbmp3_open(path.c_str(), &info) == 0 ? 1 : 0;
+    return vbmp3_open(path.c_str(), &info) != 0;
 }
 
 void Mpg123Engine::Close() { vbmp3_close(); }
 
-uint8_t Mpg123Engine::PlayFrom(uint64_t positionMs) {
+bool Mpg123Engine::PlayFrom(uint64_t positionMs) {
     // Up to one second plays from the very beginning; later positions are honoured to
     // the whole second.
     if (positionMs > 1000) {
-        if (vbmp3_play() == 0) return 1;
+        if (vbmp3_play() == 0) return false;
         vbmp3_seek(static_cast<int32_t>(positionMs / 1000));
-        return 0;
+        return true;
     }
     vbmp3_stop();
-    return vbmp3_play() == 0 ? 1 : 0;
+    return vbmp3_play() != 0;
 }
 
-uint8_t Mpg123Engine::Stop() { return vbmp3_stop() == 0 ? 1 : 0; }
-uint8_t Mpg123Engine::Pause() { return vbmp3_pause() == 0 ? 1 : 0; }
-uint8_t Mpg123Engine::Resume() { return vbmp3_restart() == 0 ? 1 : 0; }
+bool Mpg123Engine::Stop() { return vbmp3_stop() != 0; }
+bool Mpg123Engine::Pause() { return vbmp3_pause() != 0; }
+bool Mpg123Engine::Resume() { return vbmp3_restart() != 0; }

@@ -32,7 +32,7 @@ TEST(ControllerEndToEnd, ThreeSongsPlayThroughAndStopOnTheFirst) {
     CMp3Info current;
     PlaybackController c(list, current, sink);
     c.SetEngine(CreateEngine(static_cast<uint8_t>(EngineKind::Mpg123)));
-    ASSERT_EQ(c.engine()->Init(), 0);
+    ASSERT_TRUE(c.engine()->Init());
 
     std::string failures;
     uint8_t found = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "EngineTestMedia.h"
@@ -28,7 +29,7 @@ std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test
 
 std::unique_ptr<PlaybackEngine> ReadyEngine(EngineKind kind) {
     auto engine = CreateEngine(static_cast<uint8_t>(kind));
-    EXPECT_EQ(engine->Init(), 0) << Name(kind);
+    EXPECT_TRUE(engine->Init()) << Name(kind);
     return engine;
 }
 
@@ -39,10 +40,10 @@ Wav PlayToWav(EngineKind kind, const std::string& file, uint64_t fromMs) {
         if (c == '/') c = '_';
     const std::string wavPath = UseWavOutput(name);
     auto engine = ReadyEngine(kind);
-    const bool opened = engine->Open(Media(file)) == 0;
+    const bool opened = engine->Open(Media(file));
     EXPECT_TRUE(opened) << file;
-    EXPECT_EQ(engine->PlayFrom(fromMs), 0);
-    EXPECT_TRUE(opened && WaitFor([&] { return engine->HasEnded() == 1; })) << "the file plays to its end";
+    EXPECT_TRUE(engine->PlayFrom(fromMs));
+    EXPECT_TRUE(opened && WaitFor([&] { return engine->HasEnded() == EndOfFile::Reached; })) << "the file plays to its end";
     engine->Stop();
     engine->Close();
     engine->Free();
@@ -137,10 +138,10 @@ TEST_P(EngineTest, PathWithSpacesQuotesPercentHashAndJapanesePlays) {
 TEST_P(EngineTest, PlaysAgainAfterTheEnd) {
     const std::string wavPath = UseWavOutput(std::string("replay-") + Name(GetParam()));
     auto engine = ReadyEngine(GetParam());
-    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
     for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(engine->PlayFrom(2000), 0) << "round " << round;
-        ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == 1; })) << "round " << round;
+        ASSERT_TRUE(engine->PlayFrom(2000)) << "round " << round;
+        ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == EndOfFile::Reached; })) << "round " << round;
     }
     engine->Close();
     engine->Free();
@@ -153,13 +154,13 @@ TEST_P(EngineTest, DamagedOrMissingFileFailsOpenAndTheNextFileStillPlays) {
     UseNullOutput();
     auto engine = ReadyEngine(GetParam());
     for (const char* bad : {"text.mp3", "noise.mp3", "empty.mp3", "no such file.mp3"}) {
-        EXPECT_NE(engine->Open(Media(bad)), 0) << bad;
+        EXPECT_FALSE(engine->Open(Media(bad))) << bad;
         engine->Stop();
         engine->Close();
     }
-    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
-    EXPECT_EQ(engine->PlayFrom(2500), 0);
-    EXPECT_EQ(engine->Pause(), 0);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
+    EXPECT_TRUE(engine->PlayFrom(2500));
+    EXPECT_TRUE(engine->Pause());
     EXPECT_EQ(engine->GetPositionSeconds(), 2) << "whole seconds, rounded toward zero";
     engine->Stop();
     engine->Close();
@@ -171,20 +172,20 @@ TEST_P(EngineTest, DamagedOrMissingFileFailsOpenAndTheNextFileStillPlays) {
 TEST_P(EngineTest, NullOutputPlaysInRealTimeAndPauseKeepsThePosition) {
     UseNullOutput();
     auto engine = ReadyEngine(GetParam());
-    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(engine->PlayFrom(0), 0);
+    ASSERT_TRUE(engine->PlayFrom(0));
     ASSERT_TRUE(WaitFor([&] { return engine->GetPositionSeconds() >= 1; }));
-    EXPECT_NE(engine->HasEnded(), 1);
-    ASSERT_EQ(engine->Pause(), 0);
-    const int32_t pausedAt = engine->GetPositionSeconds();
+    EXPECT_NE(engine->HasEnded(), EndOfFile::Reached);
+    ASSERT_TRUE(engine->Pause());
+    const int32_t pausedAt = engine->GetPositionSeconds().value_or(-1);
     EXPECT_GE(pausedAt, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(engine->GetPositionSeconds(), pausedAt) << "the position holds while paused";
-    EXPECT_NE(engine->HasEnded(), 1);
-    ASSERT_EQ(engine->Resume(), 0);
+    EXPECT_NE(engine->HasEnded(), EndOfFile::Reached);
+    ASSERT_TRUE(engine->Resume());
     EXPECT_GE(engine->GetPositionSeconds(), pausedAt) << "resume continues, it does not restart";
-    ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == EndOfFile::Reached; }));
     const double elapsed = SecondsSince(start);
     // Only a lower bound that load cannot break: the audio never runs faster than real
     // time, and the pause is not made up for afterwards.
@@ -199,10 +200,10 @@ TEST_P(EngineTest, NullOutputPlaysInRealTimeAndPauseKeepsThePosition) {
 TEST_P(EngineTest, PlayFromTheStartAfterPlayingGoesBackToTheStart) {
     UseNullOutput();
     auto engine = ReadyEngine(GetParam());
-    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
-    ASSERT_EQ(engine->PlayFrom(0), 0);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
+    ASSERT_TRUE(engine->PlayFrom(0));
     ASSERT_TRUE(WaitFor([&] { return engine->GetPositionSeconds() >= 1; }));
-    ASSERT_EQ(engine->PlayFrom(0), 0);
+    ASSERT_TRUE(engine->PlayFrom(0));
     EXPECT_EQ(engine->GetPositionSeconds(), 0) << "back at the start";
     engine->Stop();
     engine->Close();
@@ -213,13 +214,15 @@ TEST(EngineWithoutFileTest, ResultsMatchEachEnginesRules) {
     UseNullOutput();
     struct Case {
         EngineKind engine;
-        int32_t position;
-        uint8_t ended, playFrom, stop;
+        std::optional<int32_t> position;
+        EndOfFile ended;
+        bool playFrom, stop;
     };
     // Playbin: no file is open. Decodebin: no graph; Stop without a graph is done.
     // Libmpg123: the library is stopped at second 0.
-    for (const Case& c : {Case{EngineKind::Playbin, -1, 2, 1, 1}, Case{EngineKind::Decodebin, -1, 2, 1, 0},
-                          Case{EngineKind::Mpg123, 0, 1, 1, 0}}) {
+    for (const Case& c : {Case{EngineKind::Playbin, std::nullopt, EndOfFile::Unknown, false, false},
+                          Case{EngineKind::Decodebin, std::nullopt, EndOfFile::Unknown, false, true},
+                          Case{EngineKind::Mpg123, 0, EndOfFile::Reached, false, true}}) {
         auto engine = ReadyEngine(c.engine);
         EXPECT_EQ(engine->GetPositionSeconds(), c.position) << Name(c.engine);
         EXPECT_EQ(engine->HasEnded(), c.ended) << Name(c.engine);
@@ -243,7 +246,7 @@ TEST(EngineWithoutStackDeathTest, InitFails) {
                 setenv("GST_REGISTRY_1_0", (empty / "registry.bin").c_str(), 1);
                 setenv("MPG123_MODDIR", empty.c_str(), 1);
                 setenv("REDOZ3UDURUV_AUDIO", "default", 1);
-                std::_Exit(CreateEngine(static_cast<uint8_t>(kind))->Init());
+                std::_Exit(CreateEngine(static_cast<uint8_t>(kind))->Init() ? 0 : 1);
             },
             ::testing::ExitedWithCode(1), "")
             << Name(kind);
