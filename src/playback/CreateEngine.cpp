@@ -5,8 +5,8 @@
 #include "playback/Mpg123Engine.h"
 #include "platform/media/GstSupport.h"
 
-std::unique_ptr<PlaybackEngine> CreateEngine(uint8_t dll) {
-    switch (static_cast<EngineKind>(dll)) {
+std::unique_ptr<PlaybackEngine> CreateEngine(uint8_t setting) {
+    switch (static_cast<EngineKind>(setting)) {
     case EngineKind::Decodebin: return std::make_unique<DecodebinEngine>();
     case EngineKind::Mpg123: return std::make_unique<Mpg123Engine>();
     case EngineKind::Playbin: break;
@@ -14,7 +14,7 @@ std::unique_ptr<PlaybackEngine> CreateEngine(uint8_t dll) {
     return std::make_unique<PlaybinEngine>();
 }
 
-void PrepareEngine(uint8_t dll) {
+void PrepareEngine(uint8_t setting) {
     // libmpg123 has nothing worth doing ahead.
-    if (static_cast<EngineKind>(dll) != EngineKind::Mpg123) media::WarmUpStack();
+    if (static_cast<EngineKind>(setting) != EngineKind::Mpg123) media::WarmUpStack();
 }

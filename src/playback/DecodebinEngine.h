@@ -1,5 +1,5 @@
 #pragma once
-// The decodebin engine ("DirectShow" in the settings, dll 1): one hand-built decodebin
+// The decodebin engine ("DirectShow", engine setting 1): one hand-built decodebin
 // pipeline per open file, reached through the graph's media control, media position and
 // media event interfaces.
 

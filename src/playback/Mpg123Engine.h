@@ -1,5 +1,5 @@
 #pragma once
-// The libmpg123 engine ("VBMP3" in the settings, dll 2): calls into our decoding library
+// The libmpg123 engine ("VBMP3", engine setting 2): calls into our decoding library
 // over libmpg123 and libout123, which keeps the open file and the play state itself.
 // Seeking is to whole seconds.
 

@@ -33,6 +33,6 @@ public:
     virtual bool Resume() { return false; }
 };
 
-// Setting "dll", shown as "MCI", "DirectShow", "VBMP3" in the settings dialog; any other
-// value is the playbin engine.
+// The stored engine setting, shown as "MCI", "DirectShow", "VBMP3" in the settings
+// dialog; any other value is the playbin engine.
 enum class EngineKind : uint8_t { Playbin = 0, Decodebin = 1, Mpg123 = 2 };

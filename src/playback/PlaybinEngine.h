@@ -1,5 +1,5 @@
 #pragma once
-// The playbin engine ("MCI" in the settings, dll 0, and the fallback for unknown values):
+// The playbin engine ("MCI", engine setting 0 and any unknown value):
 // the open file plays over a GStreamer playbin.
 
 #include "platform/media/PlaybinPlayer.h"
