@@ -253,3 +253,17 @@ TEST(EngineWithoutStackDeathTest, InitFails) {
     }
     fs::remove_all(empty);
 }
+
+// The playbin engine hands on the low 32 bits of a position as a signed millisecond
+// count: 2^32 + 1500 ms plays from 1.5 s, and 2^31 ms names a negative position.
+TEST(PlaybinEngineTest, PositionTakesTheLow32BitsOfTheMilliseconds) {
+    UseNullOutput();
+    auto engine = ReadyEngine(EngineKind::Playbin);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
+    EXPECT_FALSE(engine->PlayFrom(uint64_t{1} << 31));
+    ASSERT_TRUE(engine->PlayFrom((uint64_t{1} << 32) + 1500));
+    EXPECT_EQ(engine->GetPositionSeconds(), 1);
+    engine->Stop();
+    engine->Close();
+    engine->Free();
+}
