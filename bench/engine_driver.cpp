@@ -4,8 +4,8 @@
 // `mpg123` do. No Qt, no windows; the output is whatever REDOZ3UDURUV_AUDIO says (the
 // benchmark uses "null": real-time pacing, sound discarded).
 //
-// The source is built once per engine (DRIVEN_ENGINE 0 MCI, 1 DirectShow, 2 VBMP3) into
-// engine_driver_mci, engine_driver_directshow and engine_driver_vbmp3, each linked with
+// The source is built once per engine (DRIVEN_ENGINE 0 playbin, 1 decodebin, 2 libmpg123)
+// into engine_driver_playbin, engine_driver_decodebin and engine_driver_mpg123, each linked with
 // only what its engine uses, as each peer loads only its own stack: the GStreamer
 // libraries alone cost about 9 ms of CPU at start-up, which a program around the libmpg123
 // engine has no reason to pay.
@@ -21,14 +21,14 @@
 #include "playback/PlaybackController.h"
 
 #if DRIVEN_ENGINE == 0
-#include "playback/MciEngine.h"
-using DrivenEngine = MciEngine;
+#include "playback/PlaybinEngine.h"
+using DrivenEngine = PlaybinEngine;
 #elif DRIVEN_ENGINE == 1
-#include "playback/DirectShowEngine.h"
-using DrivenEngine = DirectShowEngine;
+#include "playback/DecodebinEngine.h"
+using DrivenEngine = DecodebinEngine;
 #elif DRIVEN_ENGINE == 2
-#include "playback/Vbmp3Engine.h"
-using DrivenEngine = Vbmp3Engine;
+#include "playback/Mpg123Engine.h"
+using DrivenEngine = Mpg123Engine;
 #else
 #error "DRIVEN_ENGINE must be 0, 1 or 2"
 #endif
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     }
     const double limit = argc > 2 ? std::atof(argv[2]) : 1e9;
     auto engine = std::make_unique<DrivenEngine>();
-    if (engine->Init() != 0 || engine->Open(argv[1]) != 0 || engine->PlayFrom(0) != 0) {
+    if (!engine->Init() || !engine->Open(argv[1]) || !engine->PlayFrom(0)) {
         std::fprintf(stderr, "engine %d cannot play %s\n", DRIVEN_ENGINE, argv[1]);
         return 1;
     }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < limit) {
         engine->GetPositionSeconds();
-        if (engine->HasEnded() == 1) break;
+        if (engine->HasEnded() == EndOfFile::Reached) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(PlaybackController::kTickPeriodMs));
     }
     engine->Close();

@@ -27,14 +27,14 @@ namespace {
 
 class SilentEngine : public PlaybackEngine {
 public:
-    uint8_t Init() override { return 0; }
-    int32_t GetPositionSeconds() override { return 65; }
-    uint8_t HasEnded() override { return 0; }
-    uint8_t Open(const std::string&) override { return 0; }
-    uint8_t PlayFrom(uint64_t) override { return 0; }
-    uint8_t Stop() override { return 0; }
-    uint8_t Pause() override { return 0; }
-    uint8_t Resume() override { return 0; }
+    bool Init() override { return true; }
+    std::optional<int32_t> GetPositionSeconds() override { return 65; }
+    EndOfFile HasEnded() override { return EndOfFile::NotReached; }
+    bool Open(const std::string&) override { return true; }
+    bool PlayFrom(uint64_t) override { return true; }
+    bool Stop() override { return true; }
+    bool Pause() override { return true; }
+    bool Resume() override { return true; }
 };
 
 class NullHost : public PlayerHost {

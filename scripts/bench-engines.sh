@@ -17,7 +17,7 @@
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-for engine in mci directshow vbmp3; do
+for engine in playbin decodebin mpg123; do
   [ -x "$BUILD/bench/engine_driver_$engine" ] || { echo "build bench/engine_driver_$engine first" >&2; exit 1; }
 done
 SECONDS_OF_AUDIO=${BENCH_AUDIO_SECONDS:-30}
@@ -36,12 +36,12 @@ from benchrows import emit, runs
 
 uri = "file://" + song
 pairs = [
-    ("MCI", "mci", "gst-launch-1.0 playbin",
+    ("MCI", "playbin", "gst-launch-1.0 playbin",
      ["gst-launch-1.0", "-q", "playbin", f"uri={uri}", "audio-sink=fakesink sync=true"]),
-    ("DirectShow", "directshow", "gst-launch-1.0 decodebin",
+    ("DirectShow", "decodebin", "gst-launch-1.0 decodebin",
      ["gst-launch-1.0", "-q", "filesrc", f"location={song}", "!", "decodebin", "!", "audioconvert",
       "!", "audioresample", "!", "fakesink", "sync=true"]),
-    ("VBMP3", "vbmp3", "mpg123 -o dummy", ["mpg123", "-q", "-o", "dummy", song]),
+    ("VBMP3", "mpg123", "mpg123 -o dummy", ["mpg123", "-q", "-o", "dummy", song]),
 ]
 
 def run_all(programs):

@@ -239,7 +239,7 @@ bool CPlayerApp::InitInstance(const std::vector<std::string>& paths,
     // 11-12: the playback engine.
     if (enginePreparation_.joinable()) enginePreparation_.join();
     std::unique_ptr<PlaybackEngine> engine = CreateEngine(settings.dll);
-    if (!engine || engine->Init() != 0) {
+    if (!engine || !engine->Init()) {
         if (messages().Show(tr(kEngineFailed).toStdString(), kTitleProgram, MsgIcon::Warning, MsgButtons::YesNo) ==
             MsgAnswer::Yes)
             OpenSettings();

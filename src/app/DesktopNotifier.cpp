@@ -28,10 +28,10 @@ SongNotice SongNoticeFor(const CMp3Info& info) {
 
 DesktopNotifier::DesktopNotifier(PlaybackController& controller, const Settings& settings, QObject* parent)
     : QObject(parent), c_(controller), settings_(settings) {
-    token_ = c_.events().Subscribe([this](const PlaybackEvent& e) { OnEvent(e); });
+    subscription_ = c_.events().Subscribe([this](const PlaybackEvent& e) { OnEvent(e); });
 }
 
-DesktopNotifier::~DesktopNotifier() { c_.events().Unsubscribe(token_); }
+DesktopNotifier::~DesktopNotifier() = default;
 
 void DesktopNotifier::OnEvent(const PlaybackEvent& event) {
     if (event.kind != PlaybackEvent::Kind::SongStarted || settings_.notify != 1 || pending_) return;

@@ -34,7 +34,7 @@ private:
 
     PlaybackController& c_;
     const Settings& settings_;
-    PlaybackEvents::Token token_ = 0;
+    PlaybackEvents::Subscription subscription_;
     bool pending_ = false;
     uint32_t lastId_ = 0;  // the server's id of our last notice, replaced by the next one
 };

@@ -32,12 +32,11 @@ MprisService::MprisService(PlaybackController& controller, MprisActions actions,
     : QObject(parent), c_(controller), actions_(std::move(actions)), genres_(std::move(genres)) {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
-    token_ = c_.events().Subscribe([this](const PlaybackEvent& e) { OnEvent(e); });
+    subscription_ = c_.events().Subscribe([this](const PlaybackEvent& e) { OnEvent(e); });
     sent_ = PlayerProperties();
 }
 
 MprisService::~MprisService() {
-    c_.events().Unsubscribe(token_);
     if (registered_) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(QString::fromLatin1(kMprisObjectPath));

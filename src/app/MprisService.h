@@ -86,7 +86,7 @@ private:
     PlaybackController& c_;
     MprisActions actions_;
     GenreList genres_;
-    PlaybackEvents::Token token_ = 0;
+    PlaybackEvents::Subscription subscription_;
     bool registered_ = false;
     bool flushPending_ = false;
     bool seekPending_ = false;

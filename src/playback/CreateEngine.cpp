@@ -1,20 +1,20 @@
 #include "playback/CreateEngine.h"
 
-#include "playback/DirectShowEngine.h"
-#include "playback/MciEngine.h"
-#include "playback/Vbmp3Engine.h"
+#include "playback/DecodebinEngine.h"
+#include "playback/PlaybinEngine.h"
+#include "playback/Mpg123Engine.h"
 #include "platform/media/GstSupport.h"
 
-std::unique_ptr<PlaybackEngine> CreateEngine(uint8_t dll) {
-    switch (static_cast<EngineKind>(dll)) {
-    case EngineKind::DirectShow: return std::make_unique<DirectShowEngine>();
-    case EngineKind::Vbmp3: return std::make_unique<Vbmp3Engine>();
-    case EngineKind::Mci: break;
+std::unique_ptr<PlaybackEngine> CreateEngine(uint8_t setting) {
+    switch (static_cast<EngineKind>(setting)) {
+    case EngineKind::Decodebin: return std::make_unique<DecodebinEngine>();
+    case EngineKind::Mpg123: return std::make_unique<Mpg123Engine>();
+    case EngineKind::Playbin: break;
     }
-    return std::make_unique<MciEngine>();
+    return std::make_unique<PlaybinEngine>();
 }
 
-void PrepareEngine(uint8_t dll) {
+void PrepareEngine(uint8_t setting) {
     // libmpg123 has nothing worth doing ahead.
-    if (static_cast<EngineKind>(dll) != EngineKind::Vbmp3) media::WarmUpStack();
+    if (static_cast<EngineKind>(setting) != EngineKind::Mpg123) media::WarmUpStack();
 }

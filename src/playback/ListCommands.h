@@ -15,13 +15,13 @@ public:
     // Row of the selection in the window, -1 when nothing is selected or it is scrolled out.
     static int32_t SelectionRow(const ListViewport& viewport, int32_t listCursor);
 
-    // "再生": plays listCursor when it is visible; on failure the following songs are tried.
+    // Play: plays listCursor when it is visible; on failure the following songs are tried.
     void PlaySelected(const ListViewport& viewport);
-    // "リストから削除": removes listCursor when it is visible.
+    // Remove from the list: removes listCursor when it is visible.
     void DeleteSelected(ListViewport& viewport);
-    // "リストからすべて削除".
+    // Remove everything from the list.
     void DeleteAll(ListViewport& viewport);
-    // "リストの更新": analyses every file again; unreadable files leave the list. The list
+    // Refresh the list: analyses every file again; unreadable files leave the list. The list
     // window resets its display state (drags, selection row, thumb) before calling it.
     void Refresh(ListViewport& viewport);
 

@@ -161,7 +161,7 @@ int PlaybackController::PlayIndex(int32_t index) {
     if (valid) analyzer_(record, path, TagReadLevel::Full);
     currentInfo_ = record;
 
-    if (!valid || engine_->Open(path) != 0) {
+    if (!valid || !engine_->Open(path)) {
         ShowError(NoticeId::OpenFailed);
         return 1;
     }
@@ -203,7 +203,7 @@ void PlaybackController::Play() {
     Announce(PlaybackEvent::Kind::SongStarted);
     AnnounceState();
     const uint64_t startMs = currentInfo_.infoFrame320 == 1 ? kInfoFrame320StartMs : 0;
-    if (engine_->PlayFrom(startMs) != 0) {
+    if (!engine_->PlayFrom(startMs)) {
         ShowError(NoticeId::PlayFailed);
         return;
     }
@@ -212,7 +212,7 @@ void PlaybackController::Play() {
 
 void PlaybackController::StopPlayback() {
     if (songCount() == 0 || playState == kNoSong) return;
-    if (engine_->Stop() != 0) {
+    if (!engine_->Stop()) {
         ShowError(NoticeId::StopFailed);
         return;
     }
@@ -225,13 +225,13 @@ void PlaybackController::StopPlayback() {
 void PlaybackController::PauseToggle() {
     if (songCount() == 0 || playState == kNoSong) return;
     if (playState == kPlaying) {
-        if (engine_->Pause() != 0) {
+        if (!engine_->Pause()) {
             ShowError(NoticeId::PauseFailed);
             return;
         }
         playState = kPaused;
     } else if (playState == kPaused) {
-        if (engine_->Resume() != 0) {
+        if (!engine_->Resume()) {
             ShowError(NoticeId::PlayFailed);
             return;
         }
@@ -249,7 +249,7 @@ void PlaybackController::SeekTo(int32_t seconds) {
     playState = kPlaying;
     positionSeconds = seconds;
     AnnouncePosition(true);
-    if (engine_->PlayFrom(static_cast<uint64_t>(std::max(seconds, 0)) * 1000) != 0) {
+    if (!engine_->PlayFrom(static_cast<uint64_t>(std::max(seconds, 0)) * 1000)) {
         ShowError(NoticeId::SeekFailed);
         return;
     }
@@ -372,14 +372,15 @@ void PlaybackController::PreviousSong() {
 
 void PlaybackController::PlaybackTick() {
     if (playState == kNoSong) return;
-    const int32_t p = engine_->GetPositionSeconds();
-    if (p == -1) return;
+    const std::optional<int32_t> position = engine_->GetPositionSeconds();
+    if (!position) return;
+    const int32_t p = *position;
     if (playState != kPlaying) return;
     if (p != positionSeconds) {
         positionSeconds = p;
         AnnouncePosition(false);
     }
-    if (engine_->HasEnded() == 1) {
+    if (engine_->HasEnded() == EndOfFile::Reached) {
         StopPlayback();
         if (repeatMode == kRepeatOne) {
             Play();
@@ -432,12 +433,12 @@ void PlaybackController::BuildShuffleOrder(int mode) {
 }
 
 uint64_t PlaybackController::SavePlayback() {
-    const int32_t p = engine_->GetPositionSeconds();
-    if (p == -1) {
+    const std::optional<int32_t> p = engine_->GetPositionSeconds();
+    if (!p) {
         ShowError(NoticeId::PositionFailed);
         return 0;
     }
-    return static_cast<uint64_t>(std::max(p, 0)) * 1000;
+    return static_cast<uint64_t>(std::max(*p, 0)) * 1000;
 }
 
 void PlaybackController::RestorePlayback(uint64_t positionMs, uint8_t previousState) {
@@ -449,7 +450,7 @@ void PlaybackController::RestorePlayback(uint64_t positionMs, uint8_t previousSt
     playState = kPlaying;
     positionSeconds = static_cast<int32_t>(positionMs / 1000);
     AnnouncePosition(true);
-    if (engine_->PlayFrom(positionMs) != 0) {
+    if (!engine_->PlayFrom(positionMs)) {
         ShowError(NoticeId::RestoreFailed);
         return;
     }

@@ -115,9 +115,9 @@ public:
     // The 200 ms timer: end of song, elapsed time, text scrolling.
     void PlaybackTick();
     void ToggleShuffle();
-    void CycleRepeat();      // 0 → 1 → 2 → 0
-    void ToggleRepeatOne();  // command "一曲": 1 ↔ 0
-    void ToggleRepeatAll();  // command "全曲": 2 ↔ 0
+    void CycleRepeat();      // off → one → all → off
+    void ToggleRepeatOne();  // the repeat-one command: kRepeatOne ↔ kRepeatOff
+    void ToggleRepeatAll();  // the repeat-all command: kRepeatAll ↔ kRepeatOff
     // mode 0 full order, 1 full order with the current song first, 2 extend with the songs
     // appended from firstNewIndex, 3 extend and play the first new song next.
     void BuildShuffleOrder(int mode);
@@ -134,7 +134,7 @@ public:
     // Empties the list and returns the player to "no song" (shuffle order emptied, timer
     // off); the list window resets its display state.
     void ClearSongList();
-    // Command "リストからすべて削除".
+    // The command that removes every song from the list.
     void DeleteAll();
 
     int32_t songCount() const;

@@ -38,25 +38,46 @@ struct PlaybackEvent {
 // itself included, while an event is being delivered: one removed during delivery gets no
 // further events (not even the rest of the current one), one added during delivery gets
 // the next event.
+//
+// Subscribe returns the listener's Subscription: it unsubscribes when it is destroyed, so a
+// listener holds it as a member and never unsubscribes by hand. It may outlive the
+// PlaybackEvents it came from; destroying it then does nothing.
 class PlaybackEvents {
+    struct Registry;
+
 public:
     using Listener = std::function<void(const PlaybackEvent&)>;
-    using Token = uint64_t;  // 0 is never a valid token
 
-    Token Subscribe(Listener listener);
-    void Unsubscribe(Token token);  // unknown or already removed tokens are ignored
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&& other) noexcept;
+        Subscription& operator=(Subscription&& other) noexcept;
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+        ~Subscription();
+
+        // Unsubscribes now; the subscription is empty afterwards.
+        void Reset();
+        bool IsActive() const;
+
+    private:
+        friend class PlaybackEvents;
+        Subscription(std::weak_ptr<Registry> registry, uint64_t id) : registry_(std::move(registry)), id_(id) {}
+
+        std::weak_ptr<Registry> registry_;
+        uint64_t id_ = 0;
+    };
+
+    PlaybackEvents();
+    ~PlaybackEvents();
+    PlaybackEvents(const PlaybackEvents&) = delete;
+    PlaybackEvents& operator=(const PlaybackEvents&) = delete;
+
+    [[nodiscard]] Subscription Subscribe(Listener listener);
     void Emit(const PlaybackEvent& event) const;
-    size_t listenerCount() const { return entries_.size(); }
+    size_t listenerCount() const;
 
 private:
-    struct Slot {
-        Listener listener;
-        bool subscribed = true;
-    };
-    struct Entry {
-        Token token;
-        std::shared_ptr<Slot> slot;
-    };
-    std::vector<Entry> entries_;
-    Token nextToken_ = 1;
+    std::shared_ptr<Registry> registry_;
 };

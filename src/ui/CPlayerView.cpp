@@ -81,7 +81,7 @@ CPlayerView::CPlayerView(PlayerContext& context, QWidget* parent)
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     connect(&tickTimer_, &QTimer::timeout, this, [this] { ctx_.controller.PlaybackTick(); });
-    eventsToken_ = ctx_.controller.events().Subscribe([this](const PlaybackEvent& e) { OnPlaybackEvent(e); });
+    subscription_ = ctx_.controller.events().Subscribe([this](const PlaybackEvent& e) { OnPlaybackEvent(e); });
     ctx_.controller.SetTimer(this);
     ctx_.songs.SetHost(this);
     chooseFiles = [this] { return DefaultChooseFiles(); };
@@ -90,7 +90,6 @@ CPlayerView::CPlayerView(PlayerContext& context, QWidget* parent)
 }
 
 CPlayerView::~CPlayerView() {
-    ctx_.controller.events().Unsubscribe(eventsToken_);
     ctx_.controller.SetTimer(nullptr);
     ctx_.songs.SetHost(nullptr);
     if (ctx_.playerView == this) ctx_.playerView = nullptr;

@@ -144,7 +144,7 @@ private:
     QFont statusFont_;
     QFont songFont_;
     QTimer tickTimer_;
-    PlaybackEvents::Token eventsToken_ = 0;
+    PlaybackEvents::Subscription subscription_;
 
     int32_t statusOffset_ = 40;
     int32_t songOffset_ = 40;

@@ -34,11 +34,10 @@ CPlaylistView::CPlaylistView(PlayerContext& context, QWidget* parent) : QWidget(
     setCursor(Qt::ArrowCursor);
     connect(&repeatTimer_, &QTimer::timeout, this, &CPlaylistView::OnButtonRepeatTimer);
     connect(&songDragTimer_, &QTimer::timeout, this, &CPlaylistView::OnSongDragTimer);
-    eventsToken_ = ctx_.controller.events().Subscribe([this](const PlaybackEvent& e) { OnPlaybackEvent(e); });
+    subscription_ = ctx_.controller.events().Subscribe([this](const PlaybackEvent& e) { OnPlaybackEvent(e); });
 }
 
 CPlaylistView::~CPlaylistView() {
-    ctx_.controller.events().Unsubscribe(eventsToken_);
     if (ctx_.listView == this) ctx_.listView = nullptr;
 }
 

@@ -70,7 +70,7 @@ protected:
 
 private:
     void OnPlaybackEvent(const PlaybackEvent& event);
-    PlaybackEvents::Token eventsToken_ = 0;
+    PlaybackEvents::Subscription subscription_;
     void OnRightDown(const QPoint& pos, const QPoint& globalPos);
     void OnLeftUp();
     void WindowDragStep(const QPoint& pos);

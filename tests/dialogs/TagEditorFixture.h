@@ -21,15 +21,15 @@ public:
     bool paused = false;
     bool open = false;
     std::vector<uint64_t> playedFrom;
-    uint8_t Init() override { return 0; }
-    int32_t GetPositionSeconds() override { return static_cast<int32_t>(positionMs / 1000); }
-    uint8_t HasEnded() override { return 0; }
-    uint8_t Open(const std::string&) override { open = true; return 0; }
+    bool Init() override { return true; }
+    std::optional<int32_t> GetPositionSeconds() override { return static_cast<int32_t>(positionMs / 1000); }
+    EndOfFile HasEnded() override { return EndOfFile::NotReached; }
+    bool Open(const std::string&) override { open = true; return true; }
     void Close() override { open = false; }
-    uint8_t PlayFrom(uint64_t ms) override { positionMs = ms; paused = false; playedFrom.push_back(ms); return 0; }
-    uint8_t Stop() override { return 0; }
-    uint8_t Pause() override { paused = true; return 0; }
-    uint8_t Resume() override { paused = false; return 0; }
+    bool PlayFrom(uint64_t ms) override { positionMs = ms; paused = false; playedFrom.push_back(ms); return true; }
+    bool Stop() override { return true; }
+    bool Pause() override { paused = true; return true; }
+    bool Resume() override { paused = false; return true; }
 };
 
 class TagEditorTest : public ::testing::Test {

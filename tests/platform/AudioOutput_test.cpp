@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "../playback/EngineTestMedia.h"
-#include "platform/media/FilterGraph.h"
+#include "platform/media/DecodebinGraph.h"
 #include "platform/media/GstSupport.h"
-#include "platform/media/MciCommand.h"
+#include "platform/media/PlaybinPlayer.h"
 #include "platform/media/WavWriter.h"
 
 using namespace enginetest;
@@ -197,16 +197,18 @@ TEST(AudioOutput, WarmUpLeavesNothingForTheFirstOpening) {
         EXPECT_TRUE(warmed.contains(plugin)) << plugin;
 
     const std::string song = Media("tone3.mp3");
-    ASSERT_EQ(mci::MciSendString("open " + mci::QuoteForCommand(song) + " alias warm"), mci::kOk);
-    EXPECT_EQ(mci::MciSendString("play warm"), mci::kOk);
-    EXPECT_EQ(mci::MciSendString("close warm"), mci::kOk);
-    ASSERT_EQ(dshow::InitializeRuntime(), dshow::kOk);
-    std::shared_ptr<dshow::FilterGraph> graph;
-    ASSERT_EQ(dshow::FilterGraph::Create(&graph), dshow::kOk);
-    ASSERT_EQ(graph->RenderFile(song), dshow::kOk);
-    ASSERT_EQ(graph->Run(), dshow::kOk);
+    {
+        media::PlaybinPlayer player;
+        ASSERT_EQ(player.Open(song), media::PlaybinPlayer::OpenError::None);
+        EXPECT_TRUE(player.Play());
+    }
+    ASSERT_EQ(decodebin::InitializeRuntime(), decodebin::kOk);
+    std::shared_ptr<decodebin::DecodebinGraph> graph;
+    ASSERT_EQ(decodebin::DecodebinGraph::Create(&graph), decodebin::kOk);
+    ASSERT_EQ(graph->RenderFile(song), decodebin::kOk);
+    ASSERT_EQ(graph->Run(), decodebin::kOk);
     graph.reset();
-    dshow::UninitializeRuntime();
+    decodebin::UninitializeRuntime();
 
     std::set<std::string> added;
     for (const std::string& name : LoadedPlugins())

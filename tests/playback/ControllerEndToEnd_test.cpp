@@ -1,4 +1,4 @@
-// The controller driving the real VBMP3 engine: a list of three short songs loaded from
+// The controller driving the real libmpg123 engine: a list of three short songs loaded from
 // disk plays through, one after the other, and stops on song 0 at the end of the list.
 
 #include <gmock/gmock.h>
@@ -31,8 +31,8 @@ TEST(ControllerEndToEnd, ThreeSongsPlayThroughAndStopOnTheFirst) {
     SongList list(sink);
     CMp3Info current;
     PlaybackController c(list, current, sink);
-    c.SetEngine(CreateEngine(static_cast<uint8_t>(EngineKind::Vbmp3)));
-    ASSERT_EQ(c.engine()->Init(), 0);
+    c.SetEngine(CreateEngine(static_cast<uint8_t>(EngineKind::Mpg123)));
+    ASSERT_TRUE(c.engine()->Init());
 
     std::string failures;
     uint8_t found = 0;

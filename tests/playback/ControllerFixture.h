@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,32 +21,32 @@
 class FakeEngine : public PlaybackEngine {
 public:
     std::set<std::string> unopenable;  // paths whose Open fails
-    uint8_t stopResult = 0, pauseResult = 0, resumeResult = 0, playResult = 0;
-    int32_t position = 0;
-    uint8_t ended = 0;
+    bool stopOk = true, pauseOk = true, resumeOk = true, playOk = true;
+    std::optional<int32_t> position = 0;
+    EndOfFile ended = EndOfFile::NotReached;
 
     std::string openPath;                 // empty when nothing is open
     std::vector<std::string> opened;      // every path Open was asked for
     std::vector<uint64_t> playFrom;       // every PlayFrom position
 
-    uint8_t Init() override { return 0; }
-    int32_t GetPositionSeconds() override { return position; }
-    uint8_t HasEnded() override { return ended; }
-    uint8_t Open(const std::string& path) override {
+    bool Init() override { return true; }
+    std::optional<int32_t> GetPositionSeconds() override { return position; }
+    EndOfFile HasEnded() override { return ended; }
+    bool Open(const std::string& path) override {
         opened.push_back(path);
-        if (unopenable.count(path)) return 1;
+        if (unopenable.count(path)) return false;
         openPath = path;
-        ended = 0;
-        return 0;
+        ended = EndOfFile::NotReached;
+        return true;
     }
     void Close() override { openPath.clear(); }
-    uint8_t PlayFrom(uint64_t positionMs) override {
+    bool PlayFrom(uint64_t positionMs) override {
         playFrom.push_back(positionMs);
-        return playResult;
+        return playOk;
     }
-    uint8_t Stop() override { return stopResult; }
-    uint8_t Pause() override { return pauseResult; }
-    uint8_t Resume() override { return resumeResult; }
+    bool Stop() override { return stopOk; }
+    bool Pause() override { return pauseOk; }
+    bool Resume() override { return resumeOk; }
 };
 
 // Counts the controller's events as the two windows would act on them.
@@ -58,17 +59,12 @@ public:
     RecordingView() = default;
     RecordingView(const RecordingView&) = delete;
     RecordingView& operator=(const RecordingView&) = delete;
-    ~RecordingView() {
-        if (events_) events_->Unsubscribe(token_);
-    }
     void Listen(PlaybackEvents& events) {
-        events_ = &events;
-        token_ = events.Subscribe([this](const PlaybackEvent& e) { Record(e); });
+        subscription_ = events.Subscribe([this](const PlaybackEvent& e) { Record(e); });
     }
 
 private:
-    PlaybackEvents* events_ = nullptr;
-    PlaybackEvents::Token token_ = 0;
+    PlaybackEvents::Subscription subscription_;
 
     void Record(const PlaybackEvent& e) {
         using Kind = PlaybackEvent::Kind;

@@ -4,13 +4,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "EngineTestMedia.h"
 #include "playback/CreateEngine.h"
-#include "playback/DirectShowEngine.h"
-#include "playback/MciEngine.h"
-#include "playback/Vbmp3Engine.h"
+#include "playback/DecodebinEngine.h"
+#include "playback/PlaybinEngine.h"
+#include "playback/Mpg123Engine.h"
 
 using namespace enginetest;
 
@@ -18,9 +19,9 @@ namespace {
 
 const char* Name(EngineKind kind) {
     switch (kind) {
-    case EngineKind::Mci: return "Mci";
-    case EngineKind::DirectShow: return "DirectShow";
-    case EngineKind::Vbmp3: return "Vbmp3";
+    case EngineKind::Playbin: return "Playbin";
+    case EngineKind::Decodebin: return "Decodebin";
+    case EngineKind::Mpg123: return "Mpg123";
     }
     return "?";
 }
@@ -29,7 +30,7 @@ std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test
 
 std::unique_ptr<PlaybackEngine> ReadyEngine(EngineKind kind) {
     auto engine = CreateEngine(static_cast<uint8_t>(kind));
-    EXPECT_EQ(engine->Init(), 0) << Name(kind);
+    EXPECT_TRUE(engine->Init()) << Name(kind);
     return engine;
 }
 
@@ -40,10 +41,10 @@ Wav PlayToWav(EngineKind kind, const std::string& file, uint64_t fromMs) {
         if (c == '/') c = '_';
     const std::string wavPath = UseWavOutput(name);
     auto engine = ReadyEngine(kind);
-    const bool opened = engine->Open(Media(file)) == 0;
+    const bool opened = engine->Open(Media(file));
     EXPECT_TRUE(opened) << file;
-    EXPECT_EQ(engine->PlayFrom(fromMs), 0);
-    EXPECT_TRUE(opened && WaitFor([&] { return engine->HasEnded() == 1; })) << "the file plays to its end";
+    EXPECT_TRUE(engine->PlayFrom(fromMs));
+    EXPECT_TRUE(opened && WaitFor([&] { return engine->HasEnded() == EndOfFile::Reached; })) << "the file plays to its end";
     engine->Stop();
     engine->Close();
     engine->Free();
@@ -60,13 +61,13 @@ TEST(CreateEngineTest, DllSettingChoosesTheEngine) {
         uint8_t dll;
         const char* expected;
     };
-    for (const Case& c : {Case{0, "Mci"}, Case{1, "DirectShow"}, Case{2, "Vbmp3"}, Case{3, "Mci"}, Case{5, "Mci"},
-                          Case{255, "Mci"}}) {
+    for (const Case& c : {Case{0, "Playbin"}, Case{1, "Decodebin"}, Case{2, "Mpg123"}, Case{3, "Playbin"}, Case{5, "Playbin"},
+                          Case{255, "Playbin"}}) {
         auto engine = CreateEngine(c.dll);
         ASSERT_NE(engine, nullptr);
-        const char* actual = dynamic_cast<DirectShowEngine*>(engine.get()) ? "DirectShow"
-                             : dynamic_cast<Vbmp3Engine*>(engine.get()) ? "Vbmp3"
-                             : dynamic_cast<MciEngine*>(engine.get())   ? "Mci"
+        const char* actual = dynamic_cast<DecodebinEngine*>(engine.get()) ? "Decodebin"
+                             : dynamic_cast<Mpg123Engine*>(engine.get()) ? "Mpg123"
+                             : dynamic_cast<PlaybinEngine*>(engine.get())   ? "Playbin"
                                                                         : "?";
         EXPECT_STREQ(actual, c.expected) << "dll " << int(c.dll);
     }
@@ -75,7 +76,7 @@ TEST(CreateEngineTest, DllSettingChoosesTheEngine) {
 class EngineTest : public ::testing::TestWithParam<EngineKind> {};
 
 INSTANTIATE_TEST_SUITE_P(All, EngineTest,
-                         ::testing::Values(EngineKind::Mci, EngineKind::DirectShow, EngineKind::Vbmp3),
+                         ::testing::Values(EngineKind::Playbin, EngineKind::Decodebin, EngineKind::Mpg123),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 struct PlayCase {
@@ -93,25 +94,25 @@ void PrintTo(const PlayCase& c, std::ostream* os) {
 
 class EnginePlayFromTest : public ::testing::TestWithParam<PlayCase> {};
 
-// Whole-file playback, the sub-second rule of VBMP3, and seeking near the end of a long
-// file (MCI and DirectShow honour milliseconds, VBMP3 whole seconds).
+// Whole-file playback, the sub-second rule of the libmpg123 engine, and seeking near the
+// end of a long file (playbin and decodebin honour milliseconds, libmpg123 whole seconds).
 INSTANTIATE_TEST_SUITE_P(
     Table, EnginePlayFromTest,
-    ::testing::Values(PlayCase{EngineKind::Mci, "tone3.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::DirectShow, "tone3.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::Vbmp3, "tone3.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::Mci, "tone3.mp3", 550, 2.45, 440, 440},
-                      PlayCase{EngineKind::DirectShow, "tone3.mp3", 550, 2.45, 440, 440},
-                      PlayCase{EngineKind::Vbmp3, "tone3.mp3", 550, 3.0, 440, 440},
-                      PlayCase{EngineKind::Mci, "tone64.mp3", 61500, 2.5, 440, 880},
-                      PlayCase{EngineKind::DirectShow, "tone64.mp3", 61500, 2.5, 440, 880},
-                      PlayCase{EngineKind::Vbmp3, "tone64.mp3", 61500, 3.0, 440, 880},
-                      PlayCase{EngineKind::Mci, "tone48k.mp3", 1500, 1.5, 440, 440},
-                      PlayCase{EngineKind::DirectShow, "tone48k.mp3", 1500, 1.5, 440, 440},
-                      PlayCase{EngineKind::Vbmp3, "tone48k.mp3", 1500, 2.0, 440, 440},
-                      PlayCase{EngineKind::Mci, "tone22k.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::DirectShow, "tone22k.mp3", 0, 3.0, 440, 440},
-                      PlayCase{EngineKind::Vbmp3, "tone22k.mp3", 0, 3.0, 440, 440}),
+    ::testing::Values(PlayCase{EngineKind::Playbin, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Decodebin, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Mpg123, "tone3.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Playbin, "tone3.mp3", 550, 2.45, 440, 440},
+                      PlayCase{EngineKind::Decodebin, "tone3.mp3", 550, 2.45, 440, 440},
+                      PlayCase{EngineKind::Mpg123, "tone3.mp3", 550, 3.0, 440, 440},
+                      PlayCase{EngineKind::Playbin, "tone64.mp3", 61500, 2.5, 440, 880},
+                      PlayCase{EngineKind::Decodebin, "tone64.mp3", 61500, 2.5, 440, 880},
+                      PlayCase{EngineKind::Mpg123, "tone64.mp3", 61500, 3.0, 440, 880},
+                      PlayCase{EngineKind::Playbin, "tone48k.mp3", 1500, 1.5, 440, 440},
+                      PlayCase{EngineKind::Decodebin, "tone48k.mp3", 1500, 1.5, 440, 440},
+                      PlayCase{EngineKind::Mpg123, "tone48k.mp3", 1500, 2.0, 440, 440},
+                      PlayCase{EngineKind::Playbin, "tone22k.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Decodebin, "tone22k.mp3", 0, 3.0, 440, 440},
+                      PlayCase{EngineKind::Mpg123, "tone22k.mp3", 0, 3.0, 440, 440}),
     [](const auto& info) {
         std::string file = info.param.file;
         file = file.substr(0, file.find('.'));
@@ -145,7 +146,7 @@ TEST_P(EngineTest, ALargeTagIsPassedOverAndTheSongSeeksAsWithoutIt) {
     }
     const Wav wav = PlayToWav(GetParam(), tagged, 61500);
     fs::remove(MediaDir() / tagged);
-    EXPECT_NEAR(wav.Seconds(), GetParam() == EngineKind::Vbmp3 ? 3.0 : 2.5, 0.08);
+    EXPECT_NEAR(wav.Seconds(), GetParam() == EngineKind::Mpg123 ? 3.0 : 2.5, 0.08);
     EXPECT_NEAR(ToneHz(wav, wav.Seconds() - 0.45, 0.3), 880, 12);
 }
 
@@ -159,10 +160,10 @@ TEST_P(EngineTest, PathWithSpacesQuotesPercentHashAndJapanesePlays) {
 TEST_P(EngineTest, PlaysAgainAfterTheEnd) {
     const std::string wavPath = UseWavOutput(std::string("replay-") + Name(GetParam()));
     auto engine = ReadyEngine(GetParam());
-    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
     for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(engine->PlayFrom(2000), 0) << "round " << round;
-        ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == 1; })) << "round " << round;
+        ASSERT_TRUE(engine->PlayFrom(2000)) << "round " << round;
+        ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == EndOfFile::Reached; })) << "round " << round;
     }
     engine->Close();
     engine->Free();
@@ -175,13 +176,13 @@ TEST_P(EngineTest, DamagedOrMissingFileFailsOpenAndTheNextFileStillPlays) {
     UseNullOutput();
     auto engine = ReadyEngine(GetParam());
     for (const char* bad : {"text.mp3", "noise.mp3", "empty.mp3", "no such file.mp3"}) {
-        EXPECT_NE(engine->Open(Media(bad)), 0) << bad;
+        EXPECT_FALSE(engine->Open(Media(bad))) << bad;
         engine->Stop();
         engine->Close();
     }
-    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
-    EXPECT_EQ(engine->PlayFrom(2500), 0);
-    EXPECT_EQ(engine->Pause(), 0);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
+    EXPECT_TRUE(engine->PlayFrom(2500));
+    EXPECT_TRUE(engine->Pause());
     EXPECT_EQ(engine->GetPositionSeconds(), 2) << "whole seconds, rounded toward zero";
     engine->Stop();
     engine->Close();
@@ -193,20 +194,20 @@ TEST_P(EngineTest, DamagedOrMissingFileFailsOpenAndTheNextFileStillPlays) {
 TEST_P(EngineTest, NullOutputPlaysInRealTimeAndPauseKeepsThePosition) {
     UseNullOutput();
     auto engine = ReadyEngine(GetParam());
-    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(engine->PlayFrom(0), 0);
+    ASSERT_TRUE(engine->PlayFrom(0));
     ASSERT_TRUE(WaitFor([&] { return engine->GetPositionSeconds() >= 1; }));
-    EXPECT_NE(engine->HasEnded(), 1);
-    ASSERT_EQ(engine->Pause(), 0);
-    const int32_t pausedAt = engine->GetPositionSeconds();
+    EXPECT_NE(engine->HasEnded(), EndOfFile::Reached);
+    ASSERT_TRUE(engine->Pause());
+    const int32_t pausedAt = engine->GetPositionSeconds().value_or(-1);
     EXPECT_GE(pausedAt, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(engine->GetPositionSeconds(), pausedAt) << "the position holds while paused";
-    EXPECT_NE(engine->HasEnded(), 1);
-    ASSERT_EQ(engine->Resume(), 0);
+    EXPECT_NE(engine->HasEnded(), EndOfFile::Reached);
+    ASSERT_TRUE(engine->Resume());
     EXPECT_GE(engine->GetPositionSeconds(), pausedAt) << "resume continues, it does not restart";
-    ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return engine->HasEnded() == EndOfFile::Reached; }));
     const double elapsed = SecondsSince(start);
     // Only a lower bound that load cannot break: the audio never runs faster than real
     // time, and the pause is not made up for afterwards.
@@ -221,10 +222,10 @@ TEST_P(EngineTest, NullOutputPlaysInRealTimeAndPauseKeepsThePosition) {
 TEST_P(EngineTest, PlayFromTheStartAfterPlayingGoesBackToTheStart) {
     UseNullOutput();
     auto engine = ReadyEngine(GetParam());
-    ASSERT_EQ(engine->Open(Media("tone3.mp3")), 0);
-    ASSERT_EQ(engine->PlayFrom(0), 0);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
+    ASSERT_TRUE(engine->PlayFrom(0));
     ASSERT_TRUE(WaitFor([&] { return engine->GetPositionSeconds() >= 1; }));
-    ASSERT_EQ(engine->PlayFrom(0), 0);
+    ASSERT_TRUE(engine->PlayFrom(0));
     EXPECT_EQ(engine->GetPositionSeconds(), 0) << "back at the start";
     engine->Stop();
     engine->Close();
@@ -235,13 +236,15 @@ TEST(EngineWithoutFileTest, ResultsMatchEachEnginesRules) {
     UseNullOutput();
     struct Case {
         EngineKind engine;
-        int32_t position;
-        uint8_t ended, playFrom, stop;
+        std::optional<int32_t> position;
+        EndOfFile ended;
+        bool playFrom, stop;
     };
-    // MCI: every command names a device that is not open. DirectShow: no graph; Stop
-    // without a graph is done. VBMP3: the library is stopped at second 0.
-    for (const Case& c : {Case{EngineKind::Mci, -1, 2, 1, 1}, Case{EngineKind::DirectShow, -1, 2, 1, 0},
-                          Case{EngineKind::Vbmp3, 0, 1, 1, 0}}) {
+    // Playbin: no file is open. Decodebin: no graph; Stop without a graph is done.
+    // Libmpg123: the library is stopped at second 0.
+    for (const Case& c : {Case{EngineKind::Playbin, std::nullopt, EndOfFile::Unknown, false, false},
+                          Case{EngineKind::Decodebin, std::nullopt, EndOfFile::Unknown, false, true},
+                          Case{EngineKind::Mpg123, 0, EndOfFile::Reached, false, true}}) {
         auto engine = ReadyEngine(c.engine);
         EXPECT_EQ(engine->GetPositionSeconds(), c.position) << Name(c.engine);
         EXPECT_EQ(engine->HasEnded(), c.ended) << Name(c.engine);
@@ -257,7 +260,7 @@ TEST(EngineWithoutStackDeathTest, InitFails) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path empty = fs::temp_directory_path() / ("redoz-no-stack-" + std::to_string(::getpid()));
     fs::create_directories(empty);
-    for (EngineKind kind : {EngineKind::Mci, EngineKind::DirectShow, EngineKind::Vbmp3}) {
+    for (EngineKind kind : {EngineKind::Playbin, EngineKind::Decodebin, EngineKind::Mpg123}) {
         EXPECT_EXIT(
             {
                 setenv("GST_PLUGIN_SYSTEM_PATH_1_0", empty.c_str(), 1);
@@ -265,10 +268,24 @@ TEST(EngineWithoutStackDeathTest, InitFails) {
                 setenv("GST_REGISTRY_1_0", (empty / "registry.bin").c_str(), 1);
                 setenv("MPG123_MODDIR", empty.c_str(), 1);
                 setenv("REDOZ3UDURUV_AUDIO", "default", 1);
-                std::_Exit(CreateEngine(static_cast<uint8_t>(kind))->Init());
+                std::_Exit(CreateEngine(static_cast<uint8_t>(kind))->Init() ? 0 : 1);
             },
             ::testing::ExitedWithCode(1), "")
             << Name(kind);
     }
     fs::remove_all(empty);
+}
+
+// The playbin engine hands on the low 32 bits of a position as a signed millisecond
+// count: 2^32 + 1500 ms plays from 1.5 s, and 2^31 ms names a negative position.
+TEST(PlaybinEngineTest, PositionTakesTheLow32BitsOfTheMilliseconds) {
+    UseNullOutput();
+    auto engine = ReadyEngine(EngineKind::Playbin);
+    ASSERT_TRUE(engine->Open(Media("tone3.mp3")));
+    EXPECT_FALSE(engine->PlayFrom(uint64_t{1} << 31));
+    ASSERT_TRUE(engine->PlayFrom((uint64_t{1} << 32) + 1500));
+    EXPECT_EQ(engine->GetPositionSeconds(), 1);
+    engine->Stop();
+    engine->Close();
+    engine->Free();
 }

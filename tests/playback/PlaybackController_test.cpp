@@ -151,7 +151,7 @@ TEST_F(ControllerTest, TickAtTheEndOfASongFollowsTheRepeatMode) {
         c.repeatMode = k.repeat;
         OpenIn(k.start, 1);
         engine->playFrom.clear();
-        engine->ended = 1;
+        engine->ended = EndOfFile::Reached;
         c.PlaybackTick();
         EXPECT_EQ(list.currentIndex, k.expectIndex);
         EXPECT_EQ(c.playState, k.expectState);
@@ -174,14 +174,14 @@ TEST_F(ControllerTest, TickShowsNewSecondsAndScrollsOnlyWhilePlaying) {
 
     c.PauseToggle();
     engine->position = 6;
-    engine->ended = 1;
+    engine->ended = EndOfFile::Reached;
     c.PlaybackTick();
     EXPECT_EQ(c.positionSeconds, 5);
     EXPECT_EQ(c.playState, PlaybackController::kPaused);
     EXPECT_TRUE(timer.running);  // the timer keeps running while paused
 
     c.PauseToggle();
-    engine->position = -1;  // position unreadable: the tick does nothing
+    engine->position = std::nullopt;  // position unreadable: the tick does nothing
     c.PlaybackTick();
     EXPECT_EQ(list.currentIndex, 0);
 }
@@ -195,19 +195,19 @@ TEST_F(ControllerTest, EngineFailuresShowTheirMessageAndKeepTheState) {
         uint8_t expectState;
     };
     const Case cases[] = {
-        {NoticeId::StopFailed, 1, [](FakeEngine& e) { e.stopResult = 1; },
+        {NoticeId::StopFailed, 1, [](FakeEngine& e) { e.stopOk = false; },
          [](PlaybackController& p) { p.StopPlayback(); }, 1},
-        {NoticeId::PauseFailed, 1, [](FakeEngine& e) { e.pauseResult = 1; },
+        {NoticeId::PauseFailed, 1, [](FakeEngine& e) { e.pauseOk = false; },
          [](PlaybackController& p) { p.PauseToggle(); }, 1},
-        {NoticeId::PlayFailed, 2, [](FakeEngine& e) { e.resumeResult = 1; },
+        {NoticeId::PlayFailed, 2, [](FakeEngine& e) { e.resumeOk = false; },
          [](PlaybackController& p) { p.PauseToggle(); }, 2},
-        {NoticeId::PlayFailed, 0, [](FakeEngine& e) { e.playResult = 1; },
+        {NoticeId::PlayFailed, 0, [](FakeEngine& e) { e.playOk = false; },
          [](PlaybackController& p) { p.Play(); }, 1},
-        {NoticeId::SeekFailed, 1, [](FakeEngine& e) { e.playResult = 1; },
+        {NoticeId::SeekFailed, 1, [](FakeEngine& e) { e.playOk = false; },
          [](PlaybackController& p) { p.SeekTo(10); }, 1},
-        {NoticeId::PositionFailed, 1, [](FakeEngine& e) { e.position = -1; },
+        {NoticeId::PositionFailed, 1, [](FakeEngine& e) { e.position = std::nullopt; },
          [](PlaybackController& p) { EXPECT_EQ(p.SavePlayback(), 0u); }, 1},
-        {NoticeId::RestoreFailed, 1, [](FakeEngine& e) { e.playResult = 1; },
+        {NoticeId::RestoreFailed, 1, [](FakeEngine& e) { e.playOk = false; },
          [](PlaybackController& p) { p.RestorePlayback(5000, 2); }, 1},
     };
     for (const Case& k : cases) {
@@ -226,11 +226,11 @@ TEST_F(ControllerTest, EngineFailuresShowTheirMessageAndKeepTheState) {
 TEST_F(ControllerTest, FailedStartLeavesNoTimerUntilTheNextPlay) {
     Load(2);
     OpenIn(0, 0);
-    engine->playResult = 1;
+    engine->playOk = false;
     c.Play();
     EXPECT_EQ(c.playState, PlaybackController::kPlaying);
     EXPECT_FALSE(timer.running);
-    engine->playResult = 0;
+    engine->playOk = true;
     c.Play();
     EXPECT_TRUE(timer.running);
 }

@@ -13,8 +13,8 @@ using Kind = PlaybackEvent::Kind;
 
 TEST_F(ControllerTest, EveryListenerReceivesEveryEvent) {
     std::vector<Kind> first, second;
-    c.events().Subscribe([&](const PlaybackEvent& e) { first.push_back(e.kind); });
-    c.events().Subscribe([&](const PlaybackEvent& e) { second.push_back(e.kind); });
+    const auto a = c.events().Subscribe([&](const PlaybackEvent& e) { first.push_back(e.kind); });
+    const auto b = c.events().Subscribe([&](const PlaybackEvent& e) { second.push_back(e.kind); });
     Load(3);
     c.AfterAdd(0);
     c.PauseToggle();
@@ -26,15 +26,16 @@ TEST_F(ControllerTest, EveryListenerReceivesEveryEvent) {
 TEST(PlaybackEventsTest, ListenersRemovedDuringDeliveryAreSafe) {
     PlaybackEvents events;
     std::vector<std::string> calls;
-    PlaybackEvents::Token self = 0, later = 0;
-    // The first listener removes itself and the one after it while the event is delivered.
+    PlaybackEvents::Subscription self, kept, later, added;
+    // The first listener removes itself and the one after it, and adds one, while the event
+    // is delivered. Resetting its own subscription destroys nothing it still runs on.
     self = events.Subscribe([&](const PlaybackEvent&) {
         calls.push_back("self");
-        events.Unsubscribe(self);
-        events.Unsubscribe(later);
-        events.Subscribe([&](const PlaybackEvent&) { calls.push_back("added"); });
+        self.Reset();
+        later.Reset();
+        added = events.Subscribe([&](const PlaybackEvent&) { calls.push_back("added"); });
     });
-    events.Subscribe([&](const PlaybackEvent&) { calls.push_back("kept"); });
+    kept = events.Subscribe([&](const PlaybackEvent&) { calls.push_back("kept"); });
     later = events.Subscribe([&](const PlaybackEvent&) { calls.push_back("later"); });
 
     events.Emit(PlaybackEvent{Kind::Tick});
@@ -42,9 +43,65 @@ TEST(PlaybackEventsTest, ListenersRemovedDuringDeliveryAreSafe) {
     calls.clear();
     events.Emit(PlaybackEvent{Kind::Tick});
     EXPECT_EQ(calls, (std::vector<std::string>{"kept", "added"}));
-    events.Unsubscribe(self);  // already gone: ignored
-    events.Unsubscribe(12345);
+    self.Reset();  // already gone: ignored
     EXPECT_EQ(events.listenerCount(), 2u);
+}
+
+// A listener that subscribes many others from inside a delivery makes the list grow (and
+// its storage move) while the delivery still walks it: the ones present at the start are
+// each called once, in order, and the new ones only from the next event.
+TEST(PlaybackEventsTest, ListenersAddedDuringDeliveryWaitForTheNextEvent) {
+    PlaybackEvents events;
+    std::vector<std::string> calls;
+    std::vector<PlaybackEvents::Subscription> added;
+    const auto first = events.Subscribe([&](const PlaybackEvent&) {
+        calls.push_back("first");
+        if (added.empty())
+            for (int i = 0; i < 64; ++i)
+                added.push_back(events.Subscribe([&](const PlaybackEvent&) { calls.push_back("added"); }));
+    });
+    const auto second = events.Subscribe([&](const PlaybackEvent&) { calls.push_back("second"); });
+    events.Emit(PlaybackEvent{Kind::Tick});
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    calls.clear();
+    events.Emit(PlaybackEvent{Kind::Tick});
+    EXPECT_EQ(calls.size(), 2u + 64u);
+    EXPECT_EQ(events.listenerCount(), 2u + 64u);
+}
+
+TEST(PlaybackEventsTest, SubscriptionUnsubscribesWhenDestroyedAndMovesWithItsOwner) {
+    PlaybackEvents events;
+    int calls = 0;
+    {
+        PlaybackEvents::Subscription outer;
+        {
+            auto inner = events.Subscribe([&](const PlaybackEvent&) { ++calls; });
+            outer = std::move(inner);
+        }
+        events.Emit(PlaybackEvent{Kind::Tick});
+        EXPECT_EQ(calls, 1) << "the moved-from subscription unsubscribed nothing";
+        EXPECT_TRUE(outer.IsActive());
+    }
+    events.Emit(PlaybackEvent{Kind::Tick});
+    EXPECT_EQ(calls, 1) << "destroyed, so unsubscribed";
+    EXPECT_EQ(events.listenerCount(), 0u);
+
+    // Assigning over a live subscription ends the one it held.
+    auto held = events.Subscribe([&](const PlaybackEvent&) { calls += 10; });
+    held = events.Subscribe([&](const PlaybackEvent&) { calls += 100; });
+    events.Emit(PlaybackEvent{Kind::Tick});
+    EXPECT_EQ(calls, 101);
+}
+
+TEST(PlaybackEventsTest, SubscriptionMayOutliveTheEvents) {
+    PlaybackEvents::Subscription subscription;
+    {
+        PlaybackEvents events;
+        subscription = events.Subscribe([](const PlaybackEvent&) {});
+        EXPECT_TRUE(subscription.IsActive());
+    }
+    EXPECT_FALSE(subscription.IsActive());
+    subscription.Reset();  // nothing left to leave
 }
 
 // What each operation announces, starting from song 1 of 3 playing.

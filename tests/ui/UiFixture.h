@@ -35,18 +35,18 @@ class ScriptedEngine : public PlaybackEngine {
 public:
     int32_t position = 0;
     std::vector<uint64_t> playFrom;
-    uint8_t Init() override { return 0; }
-    int32_t GetPositionSeconds() override { return position; }
-    uint8_t HasEnded() override { return 0; }
-    uint8_t Open(const std::string&) override { return 0; }
-    uint8_t PlayFrom(uint64_t ms) override {
+    bool Init() override { return true; }
+    std::optional<int32_t> GetPositionSeconds() override { return position; }
+    EndOfFile HasEnded() override { return EndOfFile::NotReached; }
+    bool Open(const std::string&) override { return true; }
+    bool PlayFrom(uint64_t ms) override {
         playFrom.push_back(ms);
         position = static_cast<int32_t>(ms / 1000);
-        return 0;
+        return true;
     }
-    uint8_t Stop() override { return 0; }
-    uint8_t Pause() override { return 0; }
-    uint8_t Resume() override { return 0; }
+    bool Stop() override { return true; }
+    bool Pause() override { return true; }
+    bool Resume() override { return true; }
 };
 
 class RecordingHost : public PlayerHost {

@@ -1,5 +1,5 @@
 #pragma once
-// What the media-control and filter-graph layers share on GStreamer: initialising the
+// What the playbin player and the filter-graph layer share on GStreamer: initialising the
 // library once, checking that the elements an MP3 needs are installed, and building
 // the audio output element that REDOZ3UDURUV_AUDIO chooses.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Our filter-graph layer: one graph plays one file through a GStreamer pipeline built
+// The decodebin engine's filter graph: one graph plays one file through a GStreamer pipeline built
 // element by element (file source → decoder → converter → resampler → audio output).
 // The graph is reached through three narrow interfaces, as a caller holds them:
 // MediaControl (render, run, pause, stop), MediaPosition (seconds as floating point)
@@ -17,7 +17,7 @@ namespace media {
 class PipelineDriver;
 }
 
-namespace dshow {
+namespace decodebin {
 
 using HResult = int32_t;
 inline constexpr HResult kOk = 0;
@@ -70,13 +70,13 @@ public:
     virtual HResult WaitForCompletion(int32_t timeoutMs, int32_t* eventCode) = 0;
 };
 
-class FilterGraph final : public MediaControl,
+class DecodebinGraph final : public MediaControl,
                           public MediaPosition,
                           public MediaEvent,
-                          public std::enable_shared_from_this<FilterGraph> {
+                          public std::enable_shared_from_this<DecodebinGraph> {
 public:
-    static HResult Create(std::shared_ptr<FilterGraph>* graph);
-    ~FilterGraph() override;
+    static HResult Create(std::shared_ptr<DecodebinGraph>* graph);
+    ~DecodebinGraph() override;
 
     HResult QueryMediaControl(std::shared_ptr<MediaControl>* out);
     HResult QueryMediaPosition(std::shared_ptr<MediaPosition>* out);
@@ -92,7 +92,7 @@ public:
     HResult WaitForCompletion(int32_t timeoutMs, int32_t* eventCode) override;
 
     struct CreateKey {};
-    explicit FilterGraph(CreateKey);
+    explicit DecodebinGraph(CreateKey);
 
 private:
     enum class State { Stopped, Paused, Running };
@@ -103,4 +103,4 @@ private:
     double lastPositionSeconds_ = 0.0;
 };
 
-}  // namespace dshow
+}  // namespace decodebin

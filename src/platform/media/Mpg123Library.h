@@ -1,5 +1,5 @@
 #pragma once
-// Our MP3 decoding library: ten functions over libmpg123 (decoding) and libout123
+// Our MP3 decoding library for the libmpg123 engine: ten functions over libmpg123 (decoding) and libout123
 // (sound output), with one playback thread of its own. Every function returns non-zero
 // on success and 0 on failure. The library holds one open file at a time.
 //

@@ -1,7 +1,7 @@
 // The decoding library: results before initialisation, the information record, and the
 // play states with whole-second seeking.
 
-#include "platform/media/Vbmp3Library.h"
+#include "platform/media/Mpg123Library.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 using namespace enginetest;
 
-TEST(Vbmp3Library, NothingWorksBeforeInit) {
+TEST(Mpg123Library, NothingWorksBeforeInit) {
     Vbmp3Info info{};
     int32_t seconds = 7;
     EXPECT_EQ(vbmp3_open(Media("tone3.mp3").c_str(), &info), 0);
@@ -22,7 +22,7 @@ TEST(Vbmp3Library, NothingWorksBeforeInit) {
     EXPECT_EQ(vbmp3_free(), 0);
 }
 
-TEST(Vbmp3Library, OpenFillsTheInformationRecordAndRefusesOtherFiles) {
+TEST(Mpg123Library, OpenFillsTheInformationRecordAndRefusesOtherFiles) {
     UseNullOutput();
     ASSERT_NE(vbmp3_init(), 0);
     struct Case {
@@ -48,7 +48,7 @@ TEST(Vbmp3Library, OpenFillsTheInformationRecordAndRefusesOtherFiles) {
     EXPECT_NE(vbmp3_free(), 0);
 }
 
-TEST(Vbmp3Library, PlayStatesAndWholeSecondSeeks) {
+TEST(Mpg123Library, PlayStatesAndWholeSecondSeeks) {
     UseNullOutput();
     ASSERT_NE(vbmp3_init(), 0);
     Vbmp3Info info{};
@@ -130,7 +130,7 @@ void PlayToneWithNullOutput(PlayingTime& time) {
 
 }  // namespace
 
-TEST(Vbmp3Library, NullOutputPositionNeverRunsAheadAndHoldsThroughALongPause) {
+TEST(Mpg123Library, NullOutputPositionNeverRunsAheadAndHoldsThroughALongPause) {
     PlayingTime time;
     ASSERT_NO_FATAL_FAILURE(PlayToneWithNullOutput(time));
     ASSERT_TRUE(time.ReadUntil(2, "playing"));
@@ -153,7 +153,7 @@ TEST(Vbmp3Library, NullOutputPositionNeverRunsAheadAndHoldsThroughALongPause) {
     EXPECT_NE(vbmp3_free(), 0);
 }
 
-TEST(Vbmp3Library, NullOutputSeeksTakeEffectAtOnceAndTheEndComesInRealTime) {
+TEST(Mpg123Library, NullOutputSeeksTakeEffectAtOnceAndTheEndComesInRealTime) {
     PlayingTime time;
     ASSERT_NO_FATAL_FAILURE(PlayToneWithNullOutput(time));
     ASSERT_TRUE(time.ReadUntil(1, "playing"));

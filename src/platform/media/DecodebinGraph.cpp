@@ -1,4 +1,4 @@
-#include "platform/media/FilterGraph.h"
+#include "platform/media/DecodebinGraph.h"
 
 #include <gst/gst.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "platform/media/GstSupport.h"
 
-namespace dshow {
+namespace decodebin {
 namespace {
 
 std::atomic<int> g_runtimeUsers{0};
@@ -44,36 +44,36 @@ void UninitializeRuntime() {
     }
 }
 
-HResult FilterGraph::Create(std::shared_ptr<FilterGraph>* graph) {
+HResult DecodebinGraph::Create(std::shared_ptr<DecodebinGraph>* graph) {
     if (!graph) return kInvalidArgument;
     graph->reset();
     if (g_runtimeUsers.load() <= 0) return kNotInitialized;
-    *graph = std::make_shared<FilterGraph>(CreateKey{});
+    *graph = std::make_shared<DecodebinGraph>(CreateKey{});
     return kOk;
 }
 
-FilterGraph::FilterGraph(CreateKey) {}
-FilterGraph::~FilterGraph() = default;
+DecodebinGraph::DecodebinGraph(CreateKey) {}
+DecodebinGraph::~DecodebinGraph() = default;
 
-HResult FilterGraph::QueryMediaControl(std::shared_ptr<MediaControl>* out) {
+HResult DecodebinGraph::QueryMediaControl(std::shared_ptr<MediaControl>* out) {
     if (!out) return kInvalidArgument;
     *out = std::shared_ptr<MediaControl>(shared_from_this(), static_cast<MediaControl*>(this));
     return kOk;
 }
 
-HResult FilterGraph::QueryMediaPosition(std::shared_ptr<MediaPosition>* out) {
+HResult DecodebinGraph::QueryMediaPosition(std::shared_ptr<MediaPosition>* out) {
     if (!out) return kInvalidArgument;
     *out = std::shared_ptr<MediaPosition>(shared_from_this(), static_cast<MediaPosition*>(this));
     return kOk;
 }
 
-HResult FilterGraph::QueryMediaEvent(std::shared_ptr<MediaEvent>* out) {
+HResult DecodebinGraph::QueryMediaEvent(std::shared_ptr<MediaEvent>* out) {
     if (!out) return kInvalidArgument;
     *out = std::shared_ptr<MediaEvent>(shared_from_this(), static_cast<MediaEvent*>(this));
     return kOk;
 }
 
-HResult FilterGraph::RenderFile(const std::string& path) {
+HResult DecodebinGraph::RenderFile(const std::string& path) {
     if (driver_) return kWrongState;
     struct stat info{};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kNotFound;
@@ -115,21 +115,21 @@ HResult FilterGraph::RenderFile(const std::string& path) {
     return kOk;
 }
 
-HResult FilterGraph::Run() {
+HResult DecodebinGraph::Run() {
     if (!driver_) return kWrongState;
     if (!driver_->Play()) return kFail;
     state_ = State::Running;
     return kOk;
 }
 
-HResult FilterGraph::Pause() {
+HResult DecodebinGraph::Pause() {
     if (!driver_) return kWrongState;
     if (!driver_->Pause()) return kFail;
     state_ = State::Paused;
     return kOk;
 }
 
-HResult FilterGraph::Stop() {
+HResult DecodebinGraph::Stop() {
     if (!driver_) return kOk;
     double seconds = 0.0;
     GetCurrentPosition(&seconds);
@@ -138,7 +138,7 @@ HResult FilterGraph::Stop() {
     return kOk;
 }
 
-HResult FilterGraph::GetCurrentPosition(double* seconds) {
+HResult DecodebinGraph::GetCurrentPosition(double* seconds) {
     if (!seconds) return kInvalidArgument;
     if (!driver_) return kWrongState;
     uint64_t positionMs = 0;
@@ -152,7 +152,7 @@ HResult FilterGraph::GetCurrentPosition(double* seconds) {
     return kOk;
 }
 
-HResult FilterGraph::PutCurrentPosition(double seconds) {
+HResult DecodebinGraph::PutCurrentPosition(double seconds) {
     if (!driver_) return kWrongState;
     if (!(seconds >= 0.0)) return kInvalidArgument;
     double duration = 0.0;
@@ -165,7 +165,7 @@ HResult FilterGraph::PutCurrentPosition(double seconds) {
     return kOk;
 }
 
-HResult FilterGraph::GetDuration(double* seconds) {
+HResult DecodebinGraph::GetDuration(double* seconds) {
     if (!seconds) return kInvalidArgument;
     if (!driver_) return kWrongState;
     uint64_t durationMs = 0;
@@ -174,7 +174,7 @@ HResult FilterGraph::GetDuration(double* seconds) {
     return kOk;
 }
 
-bool FilterGraph::CheckCompletion(int32_t* eventCode) {
+bool DecodebinGraph::CheckCompletion(int32_t* eventCode) {
     if (driver_->Failed()) {
         *eventCode = kEventErrorAbort;
         return true;
@@ -186,7 +186,7 @@ bool FilterGraph::CheckCompletion(int32_t* eventCode) {
     return false;
 }
 
-HResult FilterGraph::WaitForCompletion(int32_t timeoutMs, int32_t* eventCode) {
+HResult DecodebinGraph::WaitForCompletion(int32_t timeoutMs, int32_t* eventCode) {
     if (!eventCode) return kInvalidArgument;
     *eventCode = 0;
     if (!driver_) return kWrongState;
@@ -200,4 +200,4 @@ HResult FilterGraph::WaitForCompletion(int32_t timeoutMs, int32_t* eventCode) {
     return kAbort;
 }
 
-}  // namespace dshow
+}  // namespace decodebin

@@ -1,30 +1,30 @@
-// The filter-graph layer: the runtime gate, results before a file is rendered, bad
+// The decodebin filter graph: the runtime gate, results before a file is rendered, bad
 // files, and a graph that runs to completion and is repositioned.
 
-#include "platform/media/FilterGraph.h"
+#include "platform/media/DecodebinGraph.h"
 
 #include <gtest/gtest.h>
 
 #include "../playback/EngineTestMedia.h"
 
 using namespace enginetest;
-using namespace dshow;
+using namespace decodebin;
 
-TEST(FilterGraph, NeedsTheRuntime) {
-    std::shared_ptr<FilterGraph> graph;
-    EXPECT_EQ(FilterGraph::Create(&graph), kNotInitialized);
+TEST(DecodebinGraph, NeedsTheRuntime) {
+    std::shared_ptr<DecodebinGraph> graph;
+    EXPECT_EQ(DecodebinGraph::Create(&graph), kNotInitialized);
     EXPECT_EQ(graph, nullptr);
     ASSERT_EQ(InitializeRuntime(), kOk);
-    EXPECT_EQ(FilterGraph::Create(&graph), kOk);
+    EXPECT_EQ(DecodebinGraph::Create(&graph), kOk);
     EXPECT_NE(graph, nullptr);
     UninitializeRuntime();
 }
 
-TEST(FilterGraph, EmptyGraphAndBadFiles) {
+TEST(DecodebinGraph, EmptyGraphAndBadFiles) {
     UseNullOutput();
     ASSERT_EQ(InitializeRuntime(), kOk);
-    std::shared_ptr<FilterGraph> graph;
-    ASSERT_EQ(FilterGraph::Create(&graph), kOk);
+    std::shared_ptr<DecodebinGraph> graph;
+    ASSERT_EQ(DecodebinGraph::Create(&graph), kOk);
     double seconds = 0;
     int32_t code = 0;
     EXPECT_EQ(graph->Stop(), kOk);
@@ -40,18 +40,18 @@ TEST(FilterGraph, EmptyGraphAndBadFiles) {
     };
     for (const Case& c : {Case{"no such.mp3", kNotFound}, Case{"text.mp3", kCannotRender},
                           Case{"noise.mp3", kCannotRender}, Case{"empty.mp3", kCannotRender}}) {
-        std::shared_ptr<FilterGraph> bad;
-        ASSERT_EQ(FilterGraph::Create(&bad), kOk);
+        std::shared_ptr<DecodebinGraph> bad;
+        ASSERT_EQ(DecodebinGraph::Create(&bad), kOk);
         EXPECT_EQ(bad->RenderFile(Media(c.file)), c.result) << c.file;
     }
     UninitializeRuntime();
 }
 
-TEST(FilterGraph, RunsToCompletionAndIsRepositioned) {
+TEST(DecodebinGraph, RunsToCompletionAndIsRepositioned) {
     const std::string wavPath = UseWavOutput("filter-graph");
     ASSERT_EQ(InitializeRuntime(), kOk);
-    std::shared_ptr<FilterGraph> graph;
-    ASSERT_EQ(FilterGraph::Create(&graph), kOk);
+    std::shared_ptr<DecodebinGraph> graph;
+    ASSERT_EQ(DecodebinGraph::Create(&graph), kOk);
     std::shared_ptr<MediaControl> control;
     std::shared_ptr<MediaPosition> position;
     std::shared_ptr<MediaEvent> event;
@@ -94,14 +94,14 @@ TEST(FilterGraph, RunsToCompletionAndIsRepositioned) {
 
 // The position is asked of the output's own sink; whatever the output, a repositioned
 // graph stands where it was put, and with the real-time output it moves while it runs.
-TEST(FilterGraph, PositionOfEachOutput) {
+TEST(DecodebinGraph, PositionOfEachOutput) {
     const std::string wavPath = UseWavOutput("filter-graph-position");
     const std::string wav = getenv("REDOZ3UDURUV_AUDIO");
     ASSERT_EQ(InitializeRuntime(), kOk);
     for (const std::string& value : {std::string("null"), wav, std::string("default")}) {
         setenv("REDOZ3UDURUV_AUDIO", value.c_str(), 1);
-        std::shared_ptr<FilterGraph> graph;
-        ASSERT_EQ(FilterGraph::Create(&graph), kOk);
+        std::shared_ptr<DecodebinGraph> graph;
+        ASSERT_EQ(DecodebinGraph::Create(&graph), kOk);
         ASSERT_EQ(graph->RenderFile(Media("tone3.mp3")), kOk) << value;
         double seconds = -1;
         ASSERT_EQ(graph->GetCurrentPosition(&seconds), kOk) << value;

@@ -1,4 +1,4 @@
-#include "platform/media/Vbmp3Library.h"
+#include "platform/media/Mpg123Library.h"
 
 #include <mpg123.h>
 #include <out123.h>
