@@ -251,6 +251,61 @@ Change the entry anyway?</translation>
     </message>
 </context>
 <context>
+    <name>Codepages</name>
+    <message>
+        <source>GBK (簡体字中国語)</source>
+        <translation>GBK (Simplified Chinese)</translation>
+    </message>
+    <message>
+        <source>Big5 (繁体字中国語)</source>
+        <translation>Big5 (Traditional Chinese)</translation>
+    </message>
+    <message>
+        <source>CP949 (韓国語)</source>
+        <translation>CP949 (Korean)</translation>
+    </message>
+    <message>
+        <source>CP1251 (キリル文字)</source>
+        <translation>CP1251 (Cyrillic)</translation>
+    </message>
+    <message>
+        <source>KOI8-R (ロシア語)</source>
+        <translation>KOI8-R (Russian)</translation>
+    </message>
+    <message>
+        <source>CP1250 (中欧)</source>
+        <translation>CP1250 (Central European)</translation>
+    </message>
+    <message>
+        <source>CP1253 (ギリシャ語)</source>
+        <translation>CP1253 (Greek)</translation>
+    </message>
+    <message>
+        <source>CP1254 (トルコ語)</source>
+        <translation>CP1254 (Turkish)</translation>
+    </message>
+    <message>
+        <source>CP1257 (バルト諸語)</source>
+        <translation>CP1257 (Baltic)</translation>
+    </message>
+    <message>
+        <source>CP1255 (ヘブライ語)</source>
+        <translation>CP1255 (Hebrew)</translation>
+    </message>
+    <message>
+        <source>CP1256 (アラビア語)</source>
+        <translation>CP1256 (Arabic)</translation>
+    </message>
+    <message>
+        <source>CP874 (タイ語)</source>
+        <translation>CP874 (Thai)</translation>
+    </message>
+    <message>
+        <source>CP1258 (ベトナム語)</source>
+        <translation>CP1258 (Vietnamese)</translation>
+    </message>
+</context>
+<context>
     <name>Commands</name>
     <message>
         <source>ファイル</source>

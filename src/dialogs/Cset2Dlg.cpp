@@ -1,6 +1,7 @@
 #include "dialogs/Cset2Dlg.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,9 +20,11 @@ Cset2Dlg::Cset2Dlg(QWidget* parent) : QWidget(parent) {
     for (const char* m : dialogs::kWriteModeNames) writeMode->addItem(QString::fromUtf8(m));
     legacy = new QComboBox(this);
     // The "legacy" setting is the item's index (0 to 2 as older versions stored them, then the
-    // other common code pages); code page names are the same in every language.
+    // other common code pages); a code page's name is the same in every language, the
+    // language it serves is said in the interface's own.
     legacy->addItem(tr("自動"));
-    for (const text::SettingCodepage& c : text::SettingCodepages().subspan(1)) legacy->addItem(QString::fromUtf8(c.label));
+    for (const text::SettingCodepage& c : text::SettingCodepages().subspan(1))
+        legacy->addItem(QCoreApplication::translate("Codepages", c.label));
     legacy->setToolTip(tr("ID3v1タグと文字コード指定のないID3v2タグの文字を読むときの文字コード\n"
                           "自動: タグごとに判定します (ASCII / UTF-8 / CP932 / Latin-1)\n"
                           "ほかの文字コードは、中国語、韓国語、ロシア語などのタグを読むときに選びます"));

@@ -331,23 +331,29 @@ int Windows1252Byte(char32_t cp) {
 
 // ---- Named code pages -------------------------------------------------------------------
 
+// Marks a label for the translation catalogue; the settings page translates it (the core
+// itself links no Qt).
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
 constexpr SettingCodepage kSettingCodepages[] = {
     {"", ""},  // automatic: the label is the settings page's own, translated text
     {"CP932", "CP932"},
     {"WINDOWS-1252", "Latin-1"},
-    {"GBK", "GBK (简体中文)"},
-    {"BIG5", "Big5 (繁體中文)"},
-    {"CP949", "CP949 (한국어)"},
-    {"CP1251", "CP1251 (Кириллица)"},
-    {"KOI8-R", "KOI8-R (Русский)"},
-    {"CP1250", "CP1250 (Central European)"},
-    {"CP1253", "CP1253 (Ελληνικά)"},
-    {"CP1254", "CP1254 (Türkçe)"},
-    {"CP1257", "CP1257 (Baltic)"},
-    {"CP1255", "CP1255 (עברית)"},
-    {"CP1256", "CP1256 (العربية)"},
-    {"CP874", "CP874 (ไทย)"},
-    {"CP1258", "CP1258 (Tiếng Việt)"},
+    {"GBK", QT_TRANSLATE_NOOP("Codepages", "GBK (簡体字中国語)")},
+    {"BIG5", QT_TRANSLATE_NOOP("Codepages", "Big5 (繁体字中国語)")},
+    {"CP949", QT_TRANSLATE_NOOP("Codepages", "CP949 (韓国語)")},
+    {"CP1251", QT_TRANSLATE_NOOP("Codepages", "CP1251 (キリル文字)")},
+    {"KOI8-R", QT_TRANSLATE_NOOP("Codepages", "KOI8-R (ロシア語)")},
+    {"CP1250", QT_TRANSLATE_NOOP("Codepages", "CP1250 (中欧)")},
+    {"CP1253", QT_TRANSLATE_NOOP("Codepages", "CP1253 (ギリシャ語)")},
+    {"CP1254", QT_TRANSLATE_NOOP("Codepages", "CP1254 (トルコ語)")},
+    {"CP1257", QT_TRANSLATE_NOOP("Codepages", "CP1257 (バルト諸語)")},
+    {"CP1255", QT_TRANSLATE_NOOP("Codepages", "CP1255 (ヘブライ語)")},
+    {"CP1256", QT_TRANSLATE_NOOP("Codepages", "CP1256 (アラビア語)")},
+    {"CP874", QT_TRANSLATE_NOOP("Codepages", "CP874 (タイ語)")},
+    {"CP1258", QT_TRANSLATE_NOOP("Codepages", "CP1258 (ベトナム語)")},
 };
 constexpr size_t kFirstNamedSetting = 3;
 

@@ -41,7 +41,7 @@ std::string LegacyTextName(LegacyText kind);
 // code pages of tags written on Windows in other countries.
 struct SettingCodepage {
     const char* name;   // iconv name; "" for automatic
-    const char* label;  // what the settings list shows (names of code pages are not translated)
+    const char* label;  // what the settings list shows, Japanese; the settings page translates it
 };
 std::span<const SettingCodepage> SettingCodepages();
 // The "legacy" setting's value as a code page (values the list does not have read as Auto).
