@@ -194,7 +194,10 @@ std::string FlagsReason(uint8_t version) {
 // Converts one file; true when it changed (or, with --dry-run, would change).
 bool ConvertOne(const std::string& path, const Options& o, FileLog& log, bool& failed) {
     failed = false;
-    auto fail = [&](const std::string& reason) {
+    auto fail = [&](std::string reason) {
+        for (char& c : reason) {
+            if (c == '\n') c = ' ';  // one line per failure
+        }
         log.Failed(path, reason);
         failed = true;
         return false;
@@ -226,6 +229,10 @@ bool ConvertOne(const std::string& path, const Options& o, FileLog& log, bool& f
             case id3v2convert::Status::UnsupportedFlags: return fail(FlagsReason(info.v2Version));
             case id3v2convert::Status::NotConvertible: return fail("not an MP3 file");
             case id3v2convert::Status::FolderNotWritable: return fail("permission denied (folder)");
+            case id3v2convert::Status::UnreadableTag:
+            case id3v2convert::Status::TailNotPadding:
+                // Rewriting would lose frames or move the audio the tag's size reaches into.
+                return fail(tagtool::V2WriteText(id3v2convert::WriteResultOf(conv.status)));
             case id3v2convert::Status::Failed: return fail(report.error ? tagtool::Reason(report.error) : "write failed");
         }
         if (!conv.framesWithoutForm.empty()) {

@@ -302,7 +302,7 @@ int RunSetV2(const std::vector<std::string>& args) {
                 return Outcome::Fail(V2RefusalReason(tagupdate::V2Refusal::UnsupportedFlags, info));
             }
             if (conv.status != id3v2convert::Status::Ok) {
-                return Outcome::Fail(WriteReason(path, tagtool::V2WriteText(Id3v2WriteResult::Failed)));
+                return Outcome::Fail(WriteReason(path, tagtool::V2WriteText(id3v2convert::WriteResultOf(conv.status))));
             }
             if (dry && conv.changed) {
                 for (const auto& f : conv.frames) Show(path, f.id, f.oldText, "(removed or replaced)");

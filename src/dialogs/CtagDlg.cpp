@@ -723,12 +723,16 @@ tagupdate::TagUpdateRequest CtagDlg::BuildRequest() {
             const auto probe = id3v2convert::ConvertFile(path_, id3v2convert::Target::V23Utf16, request.legacy, true);
             std::string lost;
             for (const std::string& id : probe.framesWithoutForm) lost += (lost.empty() ? "" : ", ") + id;
+            // A tag that cannot be replaced (frames the walk cannot pass, audio inside the tag
+            // with no room before it) is not asked about: the update refuses it and says why.
+            const bool refused = probe.status == id3v2convert::Status::UnreadableTag ||
+                                 probe.status == id3v2convert::Status::TailNotPadding;
             const QString question =
                 lost.empty() ? tr("v2.2タグを書き込みモードのID3v2タグに置き換えますか？\n"
                                   "画像や歌詞などのフレームはすべて引き継がれます")
                              : tr("v2.2タグを書き込みモードのID3v2タグに置き換えますか？\n"
                                   "次のフレームは新しい版に対応する形がないため失われます: %1").arg(Q(lost));
-            if (Confirm(ctx_.messages, S(question))) {
+            if (refused || Confirm(ctx_.messages, S(question))) {
                 request.replaceV22 = true;
             } else {
                 request.v2 = TagAction::Keep;

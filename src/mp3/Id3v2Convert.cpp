@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "mp3/Id3v2Frames.h"
+#include "mp3/Id3v2Writer.h"
 
 using namespace std::string_literals;
 
@@ -183,8 +184,8 @@ bool ReadFrames(std::string_view oldTag, const id3v2::TagHeader& header, std::ve
             ok = false;
             return false;
         }
-        // A frame without a body is not valid and would read back as padding: it is dropped.
-        if (ref.header.size != 0) frames.push_back({ref.header, std::move(*payload), {}});
+        // A frame of size 0 (some players write those before the real ones) is kept too.
+        frames.push_back({ref.header, std::move(*payload), {}});
         return true;
     });
     return ok;
@@ -286,9 +287,53 @@ bool ReadV22Frames(std::string_view oldTag, const id3v2::TagHeader& header, std:
     return true;
 }
 
+// What a rewrite of the old tag region must respect (see ExamineOldTag): a v2.2 tag by the
+// same rules over its own frame walk. Nothing the walk cannot pass is ever dropped, and bytes
+// after the padding that are not zero (the audio, when the tag's size reaches into it) keep
+// their offsets.
+OldTagRoom ExamineTag(std::string_view oldTag, const id3v2::TagHeader& header) {
+    if (header.version != 2) return ExamineOldTag(oldTag);
+    OldTagRoom room;
+    const std::string_view stored = oldTag.substr(id3v2::kHeaderSize, header.bodySize);
+    const std::string plain = header.unsync() ? id3v2::UndoUnsync(stored) : std::string(stored);
+    const id3v2::MemorySource source(plain);
+    size_t end = 0;
+    id3v2::WalkFramesV22(source, [&](const id3v2::FrameRef& ref) {
+        end = ref.bodyOffset + ref.header.size;
+        return true;
+    });
+    if (end < plain.size() && plain[end] != '\0') {
+        room.status = Id3v2WriteResult::UnreadableTag;
+        return room;
+    }
+    const size_t kept = plain.find_first_not_of('\0', end);
+    if (kept == std::string::npos) return room;
+    if (header.unsync()) {
+        room.status = Id3v2WriteResult::TailNotPadding;  // unsynchronising the new tag would change them
+        return room;
+    }
+    room.keptAt = id3v2::kHeaderSize + kept;
+    return room;
+}
+
+// The refusal of an old tag as a status; nullopt when the tag may be rewritten.
+std::optional<Status> Refusal(const OldTagRoom& room) {
+    switch (room.status) {
+        case Id3v2WriteResult::Ok: return std::nullopt;
+        case Id3v2WriteResult::TailNotPadding: return Status::TailNotPadding;
+        case Id3v2WriteResult::UnreadableTag: return Status::UnreadableTag;
+        default: return Status::NotConvertible;
+    }
+}
+
 // Header, frames and padding: the old size when the frames fit it, else 1024 bytes of padding.
-std::string Assemble(uint8_t version, const std::string& frames, size_t oldSize) {
+// When keptAt is set the tag keeps the old size and oldTag's bytes from keptAt on; nullopt
+// when the frames do not end at or before keptAt.
+std::optional<std::string> Assemble(uint8_t version, const std::string& frames, std::string_view oldTag,
+                                    size_t keptAt) {
+    const size_t oldSize = oldTag.size();
     size_t total = id3v2::kHeaderSize + frames.size();
+    if (keptAt != 0 && total > keptAt) return std::nullopt;
     total = total <= oldSize ? oldSize : total + kGrowPadding;
     std::string tag = "ID3";
     tag += char(version);
@@ -298,11 +343,25 @@ std::string Assemble(uint8_t version, const std::string& frames, size_t oldSize)
     id3v2::EncodeSyncsafe(uint32_t(total - id3v2::kHeaderSize), size);
     tag.append(reinterpret_cast<char*>(size), 4);
     tag += frames;
+    if (keptAt != 0) {
+        tag.resize(keptAt, '\0');
+        tag += oldTag.substr(keptAt);
+    }
     tag.resize(total, '\0');
     return tag;
 }
 
 }  // namespace
+
+Id3v2WriteResult WriteResultOf(Status status) {
+    switch (status) {
+        case Status::Ok: return Id3v2WriteResult::Ok;
+        case Status::FolderNotWritable: return Id3v2WriteResult::FolderNotWritable;
+        case Status::UnreadableTag: return Id3v2WriteResult::UnreadableTag;
+        case Status::TailNotPadding: return Id3v2WriteResult::TailNotPadding;
+        default: return Id3v2WriteResult::Failed;
+    }
+}
 
 Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepage legacySetting,
                       bool dropFramesWithoutForm) {
@@ -322,13 +381,20 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
             conv.status = Status::UnsupportedFlags;
             return conv;
         }
-        if (!conv.framesWithoutForm.empty() && !dropFramesWithoutForm) {
-            conv.status = Status::FramesWithoutForm;
-            return conv;
-        }
         fromVersion = 3;
     } else if (!ReadFrames(oldTag, *header, frames)) {
         conv.status = Status::UnsupportedFlags;
+        return conv;
+    }
+    const size_t oldSize = header->totalSize();
+    const OldTagRoom room = ExamineTag(oldTag.substr(0, oldSize), *header);
+    if (const auto refusal = Refusal(room)) {
+        conv.status = *refusal;
+        conv.framesWithoutForm.clear();
+        return conv;
+    }
+    if (!conv.framesWithoutForm.empty() && !dropFramesWithoutForm) {
+        conv.status = Status::FramesWithoutForm;
         return conv;
     }
 
@@ -364,7 +430,7 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
     }
     const bool hasYear = [&] {
         for (const Frame& f : frames) {
-            if (f.header.id == "TYER") return true;
+            if (f.header.id == "TYER" && !f.payload.empty()) return true;
         }
         return false;
     }();
@@ -382,6 +448,10 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
         uint8_t status = f.header.status;
         if (fromVersion == 3 && version == 4) status = (status >> 1) & 0x70;
         if (fromVersion == 4 && version == 3) status = (status << 1) & 0xE0;
+        if (f.payload.empty()) {  // a frame of size 0 stays as it was (there is nothing to convert)
+            append(f.header.id, status, std::string());
+            continue;
+        }
         std::string id = f.header.id;
         std::string payload = f.payload;
         FrameChange change;
@@ -461,10 +531,14 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
         append(id, status, payload);
     }
 
-    const size_t oldSize = header->totalSize();
-    std::string tag = Assemble(version, out, oldSize);
-    conv.changed = tag != oldTag.substr(0, oldSize);
-    conv.tag = std::move(tag);
+    auto tag = Assemble(version, out, oldTag.substr(0, oldSize), room.keptAt);
+    if (!tag) {
+        conv.status = Status::TailNotPadding;
+        conv.frames.clear();
+        return conv;
+    }
+    conv.changed = *tag != oldTag.substr(0, oldSize);
+    conv.tag = std::move(*tag);
     return conv;
 }
 
@@ -651,6 +725,12 @@ Conversion EditTag(std::string_view oldTag, const FrameEdit& edit) {
         conv.status = Status::UnsupportedFlags;
         return conv;
     }
+    const std::string_view region = oldTag.substr(0, header->totalSize());
+    const OldTagRoom room = ExamineOldTag(region);
+    if (const auto refusal = Refusal(room)) {
+        conv.status = *refusal;
+        return conv;
+    }
     auto replaced = [&](const std::string& id) {
         for (const auto& r : edit.remove) {
             if (r == id) return true;
@@ -673,8 +753,14 @@ Conversion EditTag(std::string_view oldTag, const FrameEdit& edit) {
         out += FrameHeaderBytes(id, payload.size(), header->version, 0);
         out += payload;
     }
-    conv.tag = Assemble(header->version, out, header->totalSize());
-    conv.changed = conv.tag != oldTag.substr(0, header->totalSize()) || oldTag.data() == empty.data();
+    auto tag = Assemble(header->version, out, region, room.keptAt);
+    if (!tag) {
+        conv.status = Status::TailNotPadding;
+        conv.frames.clear();
+        return conv;
+    }
+    conv.tag = std::move(*tag);
+    conv.changed = conv.tag != region || oldTag.data() == empty.data();
     if (!conv.changed) conv.tag.clear();
     return conv;
 }

@@ -12,6 +12,13 @@
 //
 // A tag that needs neither a re-encoding nor a version change is left alone: ConvertTag
 // reports changed = false and the file is never opened for writing.
+//
+// The old tag is checked as the field writer checks it (ExamineOldTag, Id3v2Writer.h): a tag
+// the frame walk cannot pass whole is refused (UnreadableTag) rather than losing what the
+// walk could not pass, and bytes after the padding that are not zero (the audio, when the
+// tag's size reaches into it) keep their offsets: the new tag keeps the old size, and when
+// its frames do not end before those bytes the change is refused (TailNotPadding). Frames
+// of size 0 are kept as they were.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mp3/Id3v2Writer.h"
 #include "mp3/SafeFile.h"
 #include "mp3/TextCodec.h"
 
@@ -33,6 +41,9 @@ enum class Status : uint8_t {
     UnsupportedFlags,  // a frame with flags that cannot be kept (compression, encryption, ...)
     Failed,            // the file could not be read or written; unchanged
     FolderNotWritable, // the tag grew and the folder forbids a new file; unchanged
+    UnreadableTag,     // the frame walk cannot pass the whole old tag (see ExamineOldTag); unchanged
+    TailNotPadding,    // bytes after the padding must keep their offsets and the new frames do
+                       // not fit before them (or the tag is unsynchronised as a whole); unchanged
 };
 
 // One re-encoded or renamed frame, for --dry-run: texts as UTF-8. oldText is how a program
@@ -53,10 +64,15 @@ struct Conversion {
     std::string tag;  // the new tag region when changed
 };
 
+// The field writer's result for a status (its message tells the user why): Ok, Failed,
+// FolderNotWritable, UnreadableTag and TailNotPadding as such, every other refusal Failed.
+Id3v2WriteResult WriteResultOf(Status status);
+
 // oldTag is the tag region at the start of a file: header, body (and footer). When the new
 // tag fits oldTag's size it is padded to exactly that size (so the file changes in place);
 // otherwise it gets 1024 bytes of padding. An extended header, a footer and tag-wide
-// unsynchronisation are dropped.
+// unsynchronisation are dropped. Bytes the old tag's padding holds that are not zero stay
+// at their offsets (see above).
 //
 // A v2.2 tag (three-letter identifiers, as old iTunes versions wrote) becomes a tag of the
 // target version frame by frame: each frame that has a v2.3 form is renamed (PIC → APIC with
@@ -76,8 +92,8 @@ Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodep
 // Frame-level edits for the frames the field writer does not know (album artist, disc number,
 // lyrics, cover art, any frame by its identifier): frames whose identifier is in remove or
 // set are dropped, then the frames of set are added at the end in the tag's version. Every
-// other frame keeps its bytes; the size rules are those of ConvertTag. A file without a tag
-// gets one of newVersion.
+// other frame keeps its bytes; the size rules and the refusals are those of ConvertTag. A
+// file without a tag gets one of newVersion.
 struct FrameEdit {
     std::vector<std::string> remove;
     std::vector<std::pair<std::string, std::string>> set;  // identifier, payload

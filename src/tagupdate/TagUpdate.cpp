@@ -86,8 +86,9 @@ bool ConvertV22Tag(const TagUpdateRequest& request, CMp3Info& record, TagUpdateR
     CMp3Info now;
     if (conv.status != id3v2convert::Status::Ok ||
         AnalyzeFile(now, request.path, TagReadLevel::Full, request.legacy) != AnalyzeResult::Ok) {
-        result.v2 = conv.status == id3v2convert::Status::FolderNotWritable ? Id3v2WriteResult::FolderNotWritable
-                                                                            : Id3v2WriteResult::Failed;
+        // Ok: the file was converted but no longer reads; the refusals keep their reasons.
+        result.v2 = conv.status == id3v2convert::Status::Ok ? Id3v2WriteResult::Failed
+                                                             : id3v2convert::WriteResultOf(conv.status);
         return false;
     }
     record.v2Version = now.v2Version;

@@ -306,6 +306,35 @@ TEST_F(TagEditorTest, V22TagIsReplacedAfterAsking) {
     }
 }
 
+// A v2.2 tag whose size reaches into the audio right after its frames cannot be replaced
+// without losing what the frame walk cannot pass: the editor does not ask, the update refuses
+// and says why, and the file is left as it was.
+TEST_F(TagEditorTest, V22TagThatCannotBeReplacedIsRefusedWithTheReason) {
+    const std::string frames = std::string("TT2\0\0\x06\0Title", 12) + std::string("TP1\0\0\x07\0Artist", 13);
+    const size_t size = frames.size() + 1000;
+    std::string audioFrame(417, '\x11');
+    audioFrame.replace(0, 4, "\xFF\xFB\x90\x44");
+    std::string before = std::string("ID3\x02\0\0", 6);
+    for (int shift : {21, 14, 7, 0}) before += char((size >> shift) & 0x7F);
+    before += frames;
+    for (int i = 0; i < 30; ++i) before += audioFrame;
+    const std::string path = (root / "music" / "v22_into_audio.mp3").string();
+    std::ofstream(path, std::ios::binary) << before;
+    std::string failures;
+    list.AddPath(path, failures);
+    ASSERT_EQ(Read(path).v2Version, 2);
+
+    auto dlg = Open(0);
+    messages.messages.clear();
+    messages.answers = {MsgAnswer::Ok};
+    dlg->v2Page()->SetField(Cv2tagDlg::kFocusYear, "2001");
+    dlg->UpdateTags();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find("読み取れないフレーム"), std::string::npos) << Texts()[0];
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(in)), {}) == before);
+}
+
 // Replacing an old iTunes v2.2 tag keeps its cover, lyrics and every other frame; the question
 // says so, and no empty frame is added.
 TEST_F(TagEditorTest, V22ReplacementKeepsEveryFrame) {

@@ -34,6 +34,10 @@ const ForeignCase kForeign[] = {
      false},
     {"tag_size_into_audio.mp3", "tag size reaching into the audio", "Size into audio", "Long tag", "", "", 44100,
      2, false},
+    {"legacy_tag_into_audio.mp3", "tag size reaching into the audio, 1 byte of padding, a CP932 composer",
+     "Legacy into audio", "Long tag", "", "", 44100, 2, false},
+    {"frames_then_audio.mp3", "tag size reaching into the audio, no padding", "Audio after frames", "No padding", "",
+     "", 44100, 2, false},
 };
 
 TEST(ForeignTags, OurReadingIsWhatEveryReaderSees) {

@@ -4,8 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 
+#include "FixtureFiles.h"
+#include "WriterTestFiles.h"
 #include "mp3/Id3v2Frames.h"
 #include "mp3/TextCodec.h"
 
@@ -137,6 +141,93 @@ TEST(Id3v2Convert, GrowingTagGetsPadding) {
     const std::string old = Tag(3, Frame(3, "TIT2", "\0"s + kCp932Title), 0);
     const auto conv = ConvertTag(old, Target::V23Utf16, text::LegacyCodepage::Auto);
     EXPECT_EQ(conv.tag.size(), 10 + 10 + 1 + 10 + 1024u);
+}
+
+// A tag whose size field reaches into the audio, or whose frames the walk cannot pass whole:
+// the converted or edited frames end before the first byte after the padding that is not
+// zero, and every byte from there on stays at its offset; when they do not fit, or the tag
+// cannot be walked whole, nothing is written (the refusal says why).
+TEST(Id3v2Convert, BytesAfterThePaddingKeepTheirOffsetsOrTheTagIsRefused) {
+    const std::string frames = Frame(3, "TIT2", "\0"s + kCp932Title) + Frame(3, "TPE1", "\0Artist"s);
+    const std::string audio = "\xFF\xFB\x90\x44"s + std::string(96, '\x55');
+    // The tag region: header, body, then the audio its size reaches into.
+    auto intoAudio = [&](const std::string& body, uint8_t flags = 0) {
+        return "ID3\x03\0"s + char(flags) + SyncsafeBytes(body.size() + audio.size()) + body + audio;
+    };
+    const id3v2convert::FrameEdit addAlbumArtist{{}, {{"TPE2", "\0AA"s}}, 3};
+    const struct {
+        const char* name;
+        std::string tag;
+        Status status;  // of the conversion and of the frame edit alike
+    } cases[] = {
+        {"the audio after 40 bytes of padding", intoAudio(frames + std::string(40, '\0')), Status::Ok},
+        {"the audio after 1 byte of padding", intoAudio(frames + std::string(1, '\0')), Status::TailNotPadding},
+        {"the audio right after the frames", intoAudio(frames), Status::UnreadableTag},
+        {"bytes that are no frame after the frames", Tag(3, frames + "\x01\x02"s, 30), Status::UnreadableTag},
+        {"a frame larger than the tag", Tag(3, frames + Frame(3, "TALB", "\0album"s).substr(0, 12), 0),
+         Status::UnreadableTag},
+        {"unsynchronised as a whole", intoAudio(frames + std::string(40, '\0'), 0x80), Status::TailNotPadding},
+    };
+    const size_t keptAt = 10 + frames.size() + 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto conv = ConvertTag(c.tag, Target::V23Utf16, text::LegacyCodepage::Auto);
+        const auto edit = id3v2convert::EditTag(c.tag, addAlbumArtist);
+        EXPECT_EQ(conv.status, c.status);
+        EXPECT_EQ(edit.status, c.status);
+        if (c.status != Status::Ok) {
+            EXPECT_FALSE(conv.changed);
+            EXPECT_FALSE(edit.changed);
+            continue;
+        }
+        for (const auto* made : {&conv, &edit}) {
+            ASSERT_TRUE(made->changed);
+            ASSERT_EQ(made->tag.size(), c.tag.size());
+            EXPECT_EQ(made->tag.substr(keptAt), c.tag.substr(keptAt));
+        }
+        EXPECT_EQ(Frames(conv.tag)[0].second, "\x01\xff\xfe" + text::Utf8ToUtf16("日本の歌", false));
+        EXPECT_EQ(Frames(edit.tag).back(), std::make_pair("TPE2"s, "\0AA"s));
+    }
+    // A v2.2 tag by the same rules: its frames grow by four bytes each in v2.3.
+    const std::string frame22 = "TT2\0\0\x09\0"s + kCp932Title;
+    auto v22IntoAudio = [&](size_t padding) {
+        const std::string body = frame22 + std::string(padding, '\0');
+        return "ID3\x02\0\0"s + SyncsafeBytes(body.size() + audio.size()) + body + audio;
+    };
+    EXPECT_EQ(ConvertTag(v22IntoAudio(5), Target::V23Utf16, text::LegacyCodepage::Auto).status, Status::TailNotPadding);
+    EXPECT_EQ(ConvertTag(v22IntoAudio(0), Target::V23Utf16, text::LegacyCodepage::Auto).status, Status::UnreadableTag);
+    const std::string v22 = v22IntoAudio(40);
+    const auto conv22 = ConvertTag(v22, Target::V23Utf16, text::LegacyCodepage::Auto);
+    ASSERT_EQ(conv22.status, Status::Ok);
+    ASSERT_EQ(conv22.tag.size(), v22.size());
+    EXPECT_EQ(conv22.tag.substr(10 + frame22.size() + 40), audio);
+}
+
+// Frames of size 0 (old Windows media players write TENC, WXXX and TCOP so, before the
+// others) are kept as they were, in their places; no conversion adds one.
+TEST(Id3v2Convert, EmptyFramesAreKeptAsTheyWere) {
+    const std::string empties = Frame(3, "TENC", "") + Frame(3, "WXXX", "") + Frame(3, "TCOP", "");
+    const std::string old = Tag(3, empties + Frame(3, "TIT2", "\0"s + kCp932Title) + Frame(3, "TYER", "\0" "2001"s));
+    const std::string utf16 = "\x01\xff\xfe" + text::Utf8ToUtf16("日本の歌", false);
+    const struct {
+        Target target;
+        std::vector<std::pair<std::string, std::string>> want;
+    } cases[] = {
+        {Target::V23Utf16, {{"TENC", ""}, {"WXXX", ""}, {"TCOP", ""}, {"TIT2", utf16}, {"TYER", "\0" "2001"s}}},
+        {Target::V24Utf8, {{"TENC", ""}, {"WXXX", ""}, {"TCOP", ""}, {"TIT2", "\x03" "日本の歌"s}, {"TDRC", "\0" "2001"s}}},
+    };
+    for (const auto& c : cases) {
+        const auto conv = ConvertTag(old, c.target, text::LegacyCodepage::Auto);
+        ASSERT_EQ(conv.status, Status::Ok);
+        ASSERT_TRUE(conv.changed);
+        EXPECT_EQ(Frames(conv.tag), c.want);
+        EXPECT_FALSE(ConvertTag(conv.tag, c.target, text::LegacyCodepage::Auto).changed);
+    }
+    const auto edit = id3v2convert::EditTag(old, {{"TYER"}, {{"TPE2", "\0AA"s}}, 3});
+    ASSERT_EQ(edit.status, Status::Ok);
+    const decltype(Frames(edit.tag)) want = {
+        {"TENC", ""}, {"WXXX", ""}, {"TCOP", ""}, {"TIT2", "\0"s + kCp932Title}, {"TPE2", "\0AA"s}};
+    EXPECT_EQ(Frames(edit.tag), want);
 }
 
 }  // namespace
@@ -338,7 +429,7 @@ TagFrames ReadTag(const std::string& tag) {
         const std::string stored = body.substr(ref.bodyOffset, ref.header.size);
         const auto payload = header->version == 2 ? std::optional<std::string>(stored)
                                                   : id3v2::FramePayload(*header, ref.header, stored);
-        if (payload && !payload->empty()) t.frames.emplace_back(ref.header.id, *payload);
+        if (payload) t.frames.emplace_back(ref.header.id, *payload);
         return true;
     };
     if (header->version == 2) {
@@ -349,42 +440,99 @@ TagFrames ReadTag(const std::string& tag) {
     return t;
 }
 
+// Frames whose identifiers or contents a version change merges, splits or renames.
+bool VersionedFrame(const std::string& id) {
+    for (const char* v : {"TYER", "TDAT", "TIME", "TDRC", "TORY", "TDOR", "IPLS", "TIPL"}) {
+        if (id == v) return true;
+    }
+    return false;
+}
+
+// Every fixture (tests/data/**/*.mp3, the tags other programs write included), converted
+// on disk to its own version and to the other one: either refused with the file byte for
+// byte, or every frame kept (empty frames too, in their places), the audio and the bytes the
+// old tag's padding held at their offsets; a second convert changes nothing.
 TEST(Id3v2Convert, EveryFixtureKeepsEveryFrameAndASecondConvertChangesNothing) {
-    size_t converted = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(REDOZ_TESTDATA_DIR)) {
-        if (entry.path().extension() != ".mp3") continue;
-        const std::string file = ReadFile(entry.path());
+    size_t converted = 0, changed = 0;
+    std::map<std::string, std::vector<std::string>> refused;  // reason → fixtures
+    for (const std::string& fixture : fixturefiles::AllMp3Fixtures()) {
+        const std::string file = ReadFile(fixturefiles::FixtureFile(fixture));
         const auto header = file.size() >= 10 ? id3v2::ParseTagHeader(std::string_view(file).substr(0, 10)) : std::nullopt;
         if (!header || header->totalSize() > file.size()) continue;
         const std::string oldTag = file.substr(0, header->totalSize());
+        const auto oldBytes = fixturefiles::ParseTagBytes(file);
+        const size_t keptFrom = oldBytes ? oldBytes->tail.find_first_not_of('\0') : std::string::npos;
         // Without --to a v2.4 tag stays v2.4, the others become v2.3.
-        const Target target = header->version == 4 ? Target::V24Utf8 : Target::V23Utf16;
-        const auto conv = ConvertTag(oldTag, target, text::LegacyCodepage::Auto, true);
-        const std::string name = entry.path().filename().string();
-        if (conv.status == Status::UnsupportedFlags) continue;  // refused whole, the file is not touched
-        ASSERT_EQ(conv.status, Status::Ok) << name;
-        const std::string newTag = conv.changed ? conv.tag : oldTag;
-        const TagFrames before = ReadTag(oldTag), after = ReadTag(newTag);
-        std::vector<std::pair<std::string, std::string>> want, got;
-        for (const auto& [id, payload] : before.frames) {
-            if (std::find(conv.framesWithoutForm.begin(), conv.framesWithoutForm.end(), id) != conv.framesWithoutForm.end()) continue;
-            want.emplace_back(id, Content(id, payload, conv.legacy));
-        }
-        for (const auto& [id, payload] : after.frames) got.emplace_back(id, Content(id, payload, conv.legacy));
-        ASSERT_EQ(got.size(), want.size()) << name;
-        for (size_t i = 0; i < want.size(); ++i) {
-            if (before.version != 2) {
-                EXPECT_EQ(got[i].first, want[i].first) << name;
+        const Target natural = header->version == 4 ? Target::V24Utf8 : Target::V23Utf16;
+        for (const Target target : {natural, natural == Target::V24Utf8 ? Target::V23Utf16 : Target::V24Utf8}) {
+            const std::string name = fixture + (target == Target::V24Utf8 ? " to v2.4" : " to v2.3");
+            SCOPED_TRACE(name);
+            writertest::TempDir dir;
+            const std::string path = dir.file("convert.mp3");
+            writertest::WriteAll(path, file);
+            const auto conv = id3v2convert::ConvertFile(path, target, text::LegacyCodepage::Auto, false, nullptr, true);
+            const std::string after = writertest::ReadAll(path);
+            if (conv.status != Status::Ok) {
+                EXPECT_TRUE(conv.status == Status::UnsupportedFlags || conv.status == Status::UnreadableTag ||
+                            conv.status == Status::TailNotPadding)
+                    << int(conv.status);
+                EXPECT_FALSE(conv.changed);
+                EXPECT_TRUE(after == file);  // refused whole, the file is not touched
+                refused[conv.status == Status::UnreadableTag    ? "UnreadableTag"
+                        : conv.status == Status::TailNotPadding ? "TailNotPadding"
+                                                                : "UnsupportedFlags"]
+                    .push_back(name);
+                continue;
             }
-            EXPECT_EQ(got[i].second, want[i].second) << name << " " << want[i].first;
+            const auto newHeader = id3v2::ParseTagHeader(std::string_view(after).substr(0, 10));
+            ASSERT_TRUE(newHeader);
+            ASSERT_LE(newHeader->totalSize(), after.size());
+            const std::string newTag = after.substr(0, newHeader->totalSize());
+            EXPECT_EQ(newTag == oldTag, !conv.changed);
+            // The audio and everything after the old tag region: unchanged.
+            EXPECT_TRUE(after.substr(newTag.size()) == file.substr(oldTag.size()));
+            // Bytes after the last frame the walk passes that are not zero (the audio, when the
+            // size reaches into it): at their offsets.
+            if (oldBytes && keptFrom < oldBytes->tail.size()) {
+                const size_t at = id3v2::kHeaderSize + oldBytes->tailOffset + keptFrom;
+                EXPECT_EQ(newTag.size(), oldTag.size());
+                EXPECT_TRUE(after.substr(at, oldTag.size() - at) == oldTag.substr(at));
+            }
+            const TagFrames before = ReadTag(oldTag), got = ReadTag(newTag);
+            const bool sameVersion = target == natural;
+            std::vector<std::pair<std::string, std::string>> wantFrames, gotFrames;
+            for (const auto& [id, payload] : before.frames) {
+                if (std::find(conv.framesWithoutForm.begin(), conv.framesWithoutForm.end(), id) != conv.framesWithoutForm.end()) continue;
+                if (!sameVersion && (before.version == 2 || VersionedFrame(id))) continue;
+                wantFrames.emplace_back(id, Content(id, payload, conv.legacy));
+            }
+            for (const auto& [id, payload] : got.frames) {
+                if (!sameVersion && (before.version == 2 || VersionedFrame(id))) continue;
+                gotFrames.emplace_back(id, Content(id, payload, conv.legacy));
+            }
+            EXPECT_EQ(gotFrames.size(), wantFrames.size());
+            for (size_t i = 0; i < std::min(wantFrames.size(), gotFrames.size()); ++i) {
+                if (before.version != 2) {
+                    EXPECT_EQ(gotFrames[i].first, wantFrames[i].first);
+                }
+                EXPECT_EQ(gotFrames[i].second, wantFrames[i].second) << wantFrames[i].first;
+            }
+            EXPECT_EQ(got.version, target == Target::V24Utf8 ? 4 : 3);
+            const auto again = id3v2convert::ConvertFile(path, target, text::LegacyCodepage::Auto, false);
+            EXPECT_EQ(again.status, Status::Ok);
+            EXPECT_FALSE(again.changed);
+            EXPECT_TRUE(writertest::ReadAll(path) == after);
+            ++converted;
+            changed += conv.changed;
         }
-        EXPECT_EQ(after.version, target == Target::V24Utf8 ? 4 : 3) << name;
-        const auto again = ConvertTag(newTag, target, text::LegacyCodepage::Auto);
-        EXPECT_EQ(again.status, Status::Ok) << name;
-        EXPECT_FALSE(again.changed) << name;
-        ++converted;
     }
-    EXPECT_GE(converted, 15u);
+    EXPECT_GE(converted, 30u);
+    std::cout << "converted " << converted << " (" << changed << " changed), refused " << refused.size() << " reasons\n";
+    for (const auto& [reason, names] : refused) {
+        std::string list;
+        for (const auto& n : names) list += " " + n;
+        std::cout << "refused, " << reason << ": " << names.size() << ":" << list << "\n";
+    }
 }
 
 }  // namespace

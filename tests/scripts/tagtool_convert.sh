@@ -150,6 +150,36 @@ check readonly-status 1 $?
 check readonly-line "$work/ro.mp3: permission denied" "$err"
 check readonly-bytes "$before" "$(md5sum < "$work/ro.mp3")"
 
+# A tag whose size reaches into the audio: convert and set-v2's frame options refuse with the
+# writer's reason (one line, exit status 1) when the new frames do not fit before the audio or
+# the audio follows the frames right away; the file stays byte for byte. A tag whose new frames
+# fit keeps the audio at its offsets.
+for case in "legacy_tag_into_audio:パディングでもないデータ" "frames_then_audio:読み取れないフレーム"; do
+    name=${case%%:*}
+    reason=${case#*:}
+    f=$work/$name.mp3
+    cp "$SRC/tests/data/mp3/$name.mp3" "$f"
+    before=$(md5sum < "$f")
+    err=$("$TOOL" convert --to v2.4-utf8 "$f" 2>&1 >/dev/null)
+    check "$name-status" 1 $?
+    case "$err" in "$f: "*"$reason"*) ;; *) echo "FAIL $name-reason: [$err]"; fail=1 ;; esac
+    check "$name-lines" 1 "$(wc -l <<<"$err")"
+    err=$("$TOOL" set-v2 "$f" --album-artist "とても長いアルバムアーティスト" 2>&1 >/dev/null)
+    check "$name-set-status" 1 $?
+    case "$err" in "$f: "*"$reason"*) ;; *) echo "FAIL $name-set-reason: [$err]"; fail=1 ;; esac
+    check "$name-bytes" "$before" "$(md5sum < "$f")"
+done
+f=$work/into.mp3
+cp "$SRC/tests/data/mp3/tag_size_into_audio.mp3" "$f"
+kept=$((10 + 26 + 19 + 40))  # header, TIT2, TPE1, padding: the audio starts here
+before=$(tail -c +$((kept + 1)) "$f" | md5sum)
+size=$(stat -c %s "$f")
+out=$("$TOOL" convert --to v2.4-utf8 "$f")
+check into-summary "1 changed, 0 unchanged, 0 failed" "$out"
+check into-audio "$before" "$(tail -c +$((kept + 1)) "$f" | md5sum)"
+check into-size "$size" "$(stat -c %s "$f")"
+check into-version '"v2Version":4' "$("$TOOL" info "$f" | grep -o '"v2Version":[0-9]*')"
+
 "$TOOL" convert --to v9 "$work/ok.mp3" 2>/dev/null
 check usage-status 2 $?
 "$TOOL" convert --help | grep -q -- "--from-v1"

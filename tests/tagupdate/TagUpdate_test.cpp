@@ -299,6 +299,52 @@ TEST(TagUpdate, V22TagIsRefusedOrReplacedWhenAsked) {
     EXPECT_EQ(result.after.v2Comment, v22.v2Comment);
 }
 
+// Replacing a v2.2 tag whose size field reaches into the audio: the audio inside the declared
+// tag keeps its offsets. When the converted frames do not fit before it, or it follows the
+// frames right away (the walk cannot pass the tag whole), nothing is written and the result
+// says why.
+TEST(TagUpdate, V22ReplacementKeepsTheAudioTheTagSizeReachesInto) {
+    writertest::TempDir dir;
+    const std::string path = dir.file("v22_into_audio.mp3");
+    const std::string frames = std::string("TT2\0\0\x06\0Title", 12) + std::string("TP1\0\0\x07\0Artist", 13);
+    const std::string audio = writertest::MakeStream(30);
+    auto file = [&](size_t padding) {
+        const std::string body = frames + std::string(padding, '\0');
+        const size_t size = body.size() + 1000;
+        const char header[] = {'I', 'D', '3', 2, 0, 0, char((size >> 21) & 0x7F), char((size >> 14) & 0x7F),
+                               char((size >> 7) & 0x7F), char(size & 0x7F)};
+        return std::string(header, 10) + body + audio;
+    };
+    const struct {
+        size_t padding;
+        Id3v2WriteResult result;
+    } cases[] = {
+        {60, Id3v2WriteResult::Ok},
+        {2, Id3v2WriteResult::TailNotPadding},
+        {0, Id3v2WriteResult::UnreadableTag},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.padding);
+        const std::string before = file(c.padding);
+        writertest::WriteAll(path, before);
+        TagUpdateRequest request = V2Edit(path, V2Field::Year, "2001");
+        request.replaceV22 = true;
+        const TagUpdateResult result = tagupdate::RunTagUpdate(request);
+        EXPECT_EQ(result.v2, c.result);
+        const std::string after = writertest::ReadAll(path);
+        if (c.result != Id3v2WriteResult::Ok) {
+            EXPECT_TRUE(after == before);
+            continue;
+        }
+        const size_t keptAt = 10 + frames.size() + c.padding;
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after.substr(keptAt) == before.substr(keptAt));
+        EXPECT_EQ(result.after.v2Version, 3);
+        EXPECT_EQ(result.after.v2Title, "Title");
+        EXPECT_EQ(result.after.v2Year, "2001");
+    }
+}
+
 // Replacing an old iTunes v2.2 tag converts it frame by frame: the cover, the lyrics, the
 // iTunes comments and every other frame are kept, the edited field is written, nothing empty
 // is added.

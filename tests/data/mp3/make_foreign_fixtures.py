@@ -79,3 +79,14 @@ write("free_format_junk.mp3", bytes(junk) + AUDIO)
 # padding, then the first audio frames inside the declared tag.
 frames = frame(3, "TIT2", latin1("Size into audio")) + frame(3, "TPE1", latin1("Long tag"))
 write("tag_size_into_audio.mp3", tag(3, frames, padding=40, declared=len(frames) + 40 + 1000) + AUDIO)
+
+# The same with a legacy (CP932, encoding 0) composer and 1 byte of padding: converting the
+# composer to Unicode needs 2 bytes more than there is before the audio.
+frames = (frame(3, "TIT2", latin1("Legacy into audio")) + frame(3, "TPE1", latin1("Long tag")) +
+          frame(3, "TCOM", b"\x00" + "作曲者".encode("cp932")))
+write("legacy_tag_into_audio.mp3", tag(3, frames, padding=1, declared=len(frames) + 1 + 1000) + AUDIO)
+
+# A tag whose size reaches into the audio with no padding at all: the first audio frame
+# starts right after the last tag frame.
+frames = frame(3, "TIT2", latin1("Audio after frames")) + frame(3, "TPE1", latin1("No padding"))
+write("frames_then_audio.mp3", tag(3, frames, declared=len(frames) + 1000) + AUDIO)
