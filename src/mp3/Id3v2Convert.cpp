@@ -271,7 +271,8 @@ bool ReadV22Frames(std::string_view oldTag, const id3v2::TagHeader& header, std:
         const std::string_view payload = std::string_view(body).substr(ref.bodyOffset, ref.header.size);
         const std::string_view name = V23Name(ref.header.id);
         std::optional<std::string> converted;
-        if (!name.empty()) converted = V23Payload(ref.header.id, payload);
+        // An empty frame stays empty under its v2.3 name.
+        if (!name.empty()) converted = payload.empty() ? std::optional<std::string>(std::string()) : V23Payload(ref.header.id, payload);
         if (!converted) {
             noForm.push_back(ref.header.id);
             return true;

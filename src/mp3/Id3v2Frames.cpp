@@ -375,7 +375,8 @@ void WalkFramesV22(const ByteSource& body, const std::function<bool(const FrameR
         ref.header.size = (uint32_t(h[3]) << 16) | (uint32_t(h[4]) << 8) | h[5];
         ref.headerOffset = pos;
         ref.bodyOffset = pos + kV22FrameHeaderSize;
-        if (ref.header.size == 0 || ref.header.size > body.size() - ref.bodyOffset) return;
+        // A valid identifier with size 0 is an empty frame, as in v2.3: walk on after it.
+        if (ref.header.size > body.size() - ref.bodyOffset) return;
         if (!visit(ref)) return;
         pos = ref.bodyOffset + ref.header.size;
     }

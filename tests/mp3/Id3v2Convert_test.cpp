@@ -11,6 +11,7 @@
 #include "FixtureFiles.h"
 #include "WriterTestFiles.h"
 #include "mp3/Id3v2Frames.h"
+#include "mp3/Mp3Analyzer.h"
 #include "mp3/TextCodec.h"
 
 using namespace std::string_literals;
@@ -320,6 +321,23 @@ TEST(Id3v2Convert, V22FramesBecomeTheirV23FormsFrameByFrame) {
     ASSERT_EQ(v24.status, Status::Ok);
     const decltype(Frames(v24.tag)) dated = {{"TDRC", "\0" "1995-04-05"s}};
     EXPECT_EQ(Frames(v24.tag), dated);
+}
+
+// Empty v2.2 frames (size 0) before the real ones are walked over and kept, in their v2.3
+// form, as empty frames are in v2.3 tags; the frames after them are converted.
+TEST(Id3v2Convert, V22EmptyFramesAreKeptAndTheRestConverted) {
+    const std::string frames = V22Frame("TEN", "") + V22Frame("PIC", "") + V22Frame("TT2", "\0Song"s) +
+                               V22Frame("TP1", "\0Artist"s);
+    const std::string old = "ID3\x02\0\0"s + SyncsafeBytes(frames.size() + 16) + frames + std::string(16, '\0');
+    const auto conv = ConvertTag(old, Target::V23Utf16, text::LegacyCodepage::Auto);
+    ASSERT_EQ(conv.status, Status::Ok);
+    const decltype(Frames(conv.tag)) want = {{"TENC", ""}, {"APIC", ""}, {"TIT2", "\0Song"s}, {"TPE1", "\0Artist"s}};
+    EXPECT_EQ(Frames(conv.tag), want);
+    CMp3Info info;
+    const std::string file = old + writertest::MakeStream(4);
+    ASSERT_EQ(AnalyzeSource(info, id3v2::MemorySource(file), TagReadLevel::Full), AnalyzeResult::Ok);
+    EXPECT_EQ(info.v2Title, "Song");
+    EXPECT_EQ(info.v2Artist, "Artist");
 }
 
 TEST(Id3v2Convert, V22FrameWithoutV23FormStopsTheConversionUnlessDropped) {
