@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <functional>
@@ -329,12 +330,14 @@ std::optional<Status> Refusal(const OldTagRoom& room) {
 
 // Header, frames and padding: the old size when the frames fit it, else 1024 bytes of padding.
 // When keptAt is set the tag keeps the old size and oldTag's bytes from keptAt on; nullopt
-// when the frames do not end at or before keptAt.
+// when the frames do not end before keptAt.
 std::optional<std::string> Assemble(uint8_t version, const std::string& frames, std::string_view oldTag,
                                     size_t keptAt) {
     const size_t oldSize = oldTag.size();
     size_t total = id3v2::kHeaderSize + frames.size();
-    if (keptAt != 0 && total > keptAt) return std::nullopt;
+    // At least one byte of padding must stand between the frames and the kept bytes, or a
+    // reader would take the kept bytes for the next frame.
+    if (keptAt != 0 && total >= keptAt) return std::nullopt;
     total = total <= oldSize ? oldSize : total + kGrowPadding;
     std::string tag = "ID3";
     tag += char(version);
@@ -345,8 +348,13 @@ std::optional<std::string> Assemble(uint8_t version, const std::string& frames, 
     tag.append(reinterpret_cast<char*>(size), 4);
     tag += frames;
     if (keptAt != 0) {
+        // The kept bytes run to the end of the old tag's body; the old footer, if any, is not
+        // part of them: the new tag has none, and its bytes become padding of the same size.
+        const auto oldHeader = id3v2::ParseTagHeader(oldTag.substr(0, id3v2::kHeaderSize));
+        const size_t bodyEnd =
+            oldHeader ? std::min(oldSize, id3v2::kHeaderSize + size_t(oldHeader->bodySize)) : oldSize;
         tag.resize(keptAt, '\0');
-        tag += oldTag.substr(keptAt);
+        if (keptAt < bodyEnd) tag += oldTag.substr(keptAt, bodyEnd - keptAt);
     }
     tag.resize(total, '\0');
     return tag;

@@ -427,7 +427,8 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
 
     const size_t used = id3v2::kHeaderSize + out.size();
     if (room.keptAt != 0) {
-        if (used > room.keptAt) return refuse(Id3v2WriteResult::TailNotPadding);
+        // At least one byte of padding before the kept bytes, or they would read as a frame.
+        if (used >= room.keptAt) return refuse(Id3v2WriteResult::TailNotPadding);
         out.resize(room.keptAt - id3v2::kHeaderSize, '\0');
         out += std::string_view(plain).substr(room.keptAt - id3v2::kHeaderSize);
     }

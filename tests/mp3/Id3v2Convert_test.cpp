@@ -148,6 +148,35 @@ TEST(Id3v2Convert, GrowingTagGetsPadding) {
 // the converted or edited frames end before the first byte after the padding that is not
 // zero, and every byte from there on stays at its offset; when they do not fit, or the tag
 // cannot be walked whole, nothing is written (the refusal says why).
+// A v2.4 tag with a footer whose body ends in bytes that are not padding: the converted tag
+// (which has no footer) keeps the region's size and those bytes at their offsets, the old
+// footer becomes padding, and a second conversion finds nothing to do. Frames that would
+// reach the kept bytes (no padding byte left between them) are refused: a reader would take
+// the kept bytes for a frame.
+TEST(Id3v2Convert, KeptBytesOfATagWithAFooterStopAtItsBody) {
+    for (const size_t zeros : {4, 8}) {  // the CP932 title grows by 4 bytes in UTF-8
+        const std::string body = Frame(4, "COMM", "\0eng\0"s + kCp932Title) + std::string(zeros, '\0') +
+                                 "\xa2\x15"s + std::string(3, '\0');
+        std::string old = "ID3\x04\0\x10"s + SyncsafeBytes(body.size()) + body;
+        old += "3DI" + old.substr(3, 7);
+        const size_t keptAt = old.find("\xa2\x15"s);
+        const auto conv = ConvertTag(old, Target::V24Utf8, text::LegacyCodepage::Auto);
+        if (zeros == 4) {
+            EXPECT_EQ(conv.status, Status::TailNotPadding);
+            EXPECT_FALSE(conv.changed);
+            continue;
+        }
+        ASSERT_EQ(conv.status, Status::Ok);
+        ASSERT_TRUE(conv.changed);
+        ASSERT_EQ(conv.tag.size(), old.size());
+        EXPECT_EQ(conv.tag.substr(keptAt, 5), old.substr(keptAt, 5));
+        EXPECT_EQ(conv.tag.substr(old.size() - 10), std::string(10, '\0')) << "the old footer is padding now";
+        const auto again = ConvertTag(conv.tag, Target::V24Utf8, text::LegacyCodepage::Auto);
+        EXPECT_EQ(again.status, Status::Ok);
+        EXPECT_FALSE(again.changed);
+    }
+}
+
 TEST(Id3v2Convert, BytesAfterThePaddingKeepTheirOffsetsOrTheTagIsRefused) {
     const std::string frames = Frame(3, "TIT2", "\0"s + kCp932Title) + Frame(3, "TPE1", "\0Artist"s);
     const std::string audio = "\xFF\xFB\x90\x44"s + std::string(96, '\x55');
