@@ -64,7 +64,9 @@ std::string MakeSong(const std::string& base, std::string_view names) {
         if (part.empty() || part == "." || part == "..") continue;
         parts.push_back(std::move(part));
     }
-    if (parts.empty()) return {};
+    // A song may not take the playlist's own name: the playlist could then not be written,
+    // rightly, and the property below would not hold.
+    if (parts.empty() || parts[0] == "list.m3u") return {};
     std::string path = base;
     for (size_t i = 0; i < parts.size(); ++i) {
         path += "/" + parts[i];
