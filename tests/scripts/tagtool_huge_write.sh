@@ -84,6 +84,18 @@ for entry in "${cases[@]}"; do
     [ $fail = 0 ] || cat "$work/out"
 done
 
+# A v2.4 tag (syncsafe frame sizes): the title grows past the padding.
+/usr/bin/python3 "$SRC/tests/data/bounds/make_huge_tag.py" "$work/huge.mp3" 256
+mark "$work/huge.mp3"
+"$TOOL" convert --to v2.4-utf8 "$work/huge.mp3" >/dev/null
+before=$(digest "$work/huge.mp3")
+(ulimit -v 300000; "$TOOL" set-v2 --title "Ünïcode title" "$work/huge.mp3" >"$work/out" 2>&1)
+check "v2.4 status" 0 "$?"
+check "v2.4 picture and audio" "$before" "$(digest "$work/huge.mp3")"
+out=$("$TOOL" info "$work/huge.mp3")
+check "v2.4 fields" "4 Ünïcode title After the cover 256000000" \
+    "$(field v2Version "$out") $(field v2Title "$out") $(field v2Artist "$out") $(field coverSize "$out")"
+
 # A removed picture is left behind whole (its marker goes with it); the rest is kept.
 /usr/bin/python3 "$SRC/tests/data/bounds/make_huge_tag.py" "$work/huge.mp3" 256 --padding 100
 audio=$(tail -c 16680 "$work/huge.mp3" | sha256sum)
