@@ -10,6 +10,7 @@
 
 #include "mp3/Id3v2Frames.h"
 #include "mp3/Id3v2Writer.h"
+#include "mp3/TagRegion.h"
 
 using namespace std::string_literals;
 
@@ -584,21 +585,14 @@ Conversion ChangeFileTag(const std::string& path, bool dryRun, safefile::Report*
             conv.status = Status::NotConvertible;
             return conv;
         }
-        std::string oldTag;
-        if (header && !safefile::ReadAt(fd.get(), 0, header->totalSize(), oldTag)) return conv;
-        conv = make(oldTag);
+        // An old tag's huge pictures stay in the file and are copied into the new one in
+        // pieces (see TagRegion.h).
+        tagregion::OldTagRegion old;
+        if (header && !tagregion::ReadOldTag(fd.get(), *header, old)) return conv;
+        conv = make(old.bytes);
         if (conv.status != Status::Ok || !conv.changed || dryRun) return conv;
-        bool ok;
-        if (!oldTag.empty() && conv.tag.size() == oldTag.size()) {
-            ok = safefile::ChangeBytes(resolved, fd.get(), 0, conv.tag, &written, &oldTag);
-        } else {
-            const int src = fd.get();
-            const uint64_t oldSize = oldTag.size();
-            ok = safefile::Replace(
-                resolved,
-                [&](safefile::Sink& sink) { return sink.Write(conv.tag) && sink.CopyFrom(src, oldSize, length - oldSize); },
-                &written);
-        }
+        uint64_t newSize = 0;
+        const bool ok = tagregion::WriteTagRegion(resolved, fd.get(), length, old, conv.tag, written, &newSize);
         if (!ok) {
             conv.status = written.failure == safefile::Failure::FolderNotWritable ? Status::FolderNotWritable
                                                                                   : Status::Failed;

@@ -84,7 +84,8 @@ Conversion ConvertTag(std::string_view oldTag, Target target, text::LegacyCodepa
                       bool dropFramesWithoutForm = false);
 
 // Reads the tag at the start of the file at path and, unless dryRun or nothing changes,
-// writes the converted tag crash-safely (see SafeFile.h). A file without an ID3v2 tag gives
+// writes the converted tag crash-safely (see SafeFile.h); huge pictures are copied from the
+// old file in pieces, not held (see TagRegion.h). A file without an ID3v2 tag gives
 // NotConvertible with changed = false.
 Conversion ConvertFile(const std::string& path, Target target, text::LegacyCodepage legacy, bool dryRun,
                        safefile::Report* report = nullptr, bool dropFramesWithoutForm = false);

@@ -10,6 +10,7 @@
 #include "mp3/Id3v2Frames.h"
 #include "mp3/SafeFile.h"
 #include "mp3/TagFields.h"
+#include "mp3/TagRegion.h"
 #include "mp3/TextCodec.h"
 
 namespace {
@@ -498,21 +499,25 @@ Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode,
         // A v2.2 tag is replaced whole by a new tag of the mode carrying every field.
         const bool keepOld = header && header->version != 2;
         if (header && !keepOld && !replaceV22) return failed;
-        std::string oldTag;
+        // An old tag's huge pictures stay in the file and are copied into the new one in
+        // pieces (see TagRegion.h).
+        tagregion::OldTagRegion old;
         if (keepOld) {
-            if (!safefile::ReadAt(fd.get(), 0, static_cast<size_t>(oldSize), oldTag)) return failed;
+            if (!tagregion::ReadOldTag(fd.get(), *header, old)) return failed;
         } else {
-            oldTag = NewTagSkeleton(mode, unsync);
+            old.bytes = NewTagSkeleton(mode, unsync);
             changed = tagfields::kAllV2Fields;
         }
+        const std::string& oldTag = old.bytes;
         Id3v2WriteResult refusal = Id3v2WriteResult::Failed;
         auto tag = RenderId3v2(oldTag, info, keepOld, changed, mode, &refusal);
         if (!tag) return refusal;
 
         // A tag of the old size changes only the bytes that differ, in place where that is
         // crash-safe (see SafeFile.h); any other tag means a new file.
-        if (keepOld && tag->size() == oldSize) {
-            if (!safefile::ChangeBytes(target, fd.get(), 0, *tag, &written, &oldTag)) return writeFailed();
+        uint64_t newSize = tag->size();
+        if (keepOld) {
+            if (!tagregion::WriteTagRegion(target, fd.get(), length, old, *tag, written, &newSize)) return writeFailed();
         } else {
             const int source = fd.get();
             bool ok = safefile::Replace(
@@ -521,11 +526,11 @@ Id3v2WriteResult WriteId3v2(CMp3Info& info, bool deleteTag, Id3v2WriteMode mode,
                 &written);
             if (!ok) return writeFailed();
         }
-        info.v2TagSize = static_cast<uint32_t>(tag->size());
+        info.v2TagSize = static_cast<uint32_t>(newSize);
         info.v2Version = static_cast<uint8_t>((*tag)[3]);
         info.v2Unsync = (static_cast<uint8_t>((*tag)[5]) & id3v2::kFlagUnsync) ? 1 : 0;
         info.hasV2 = 1;
-        info.fileSize = length - oldSize + tag->size();
+        info.fileSize = length - oldSize + newSize;
         return Id3v2WriteResult::Ok;
     } catch (const std::bad_alloc&) {
         return failed;

@@ -33,7 +33,8 @@
 // space it is padded to the same size and only the bytes that differ are written, in place
 // when they lie within one 4 KiB block (or behind an undo journal when a new file would split
 // a hard link, lose the owner, or cannot be made); otherwise the new file is written beside
-// the old one and renamed over it.
+// the old one and renamed over it. The bodies of huge pictures in a large tag are not read: they
+// are copied from the old file in pieces (see TagRegion.h).
 
 #include <cstddef>
 #include <cstdint>
