@@ -336,9 +336,10 @@ std::optional<std::string> Assemble(uint8_t version, const std::string& frames, 
                                     size_t keptAt) {
     const size_t oldSize = oldTag.size();
     size_t total = id3v2::kHeaderSize + frames.size();
-    // At least one byte of padding must stand between the frames and the kept bytes, or a
-    // reader would take the kept bytes for the next frame.
-    if (keptAt != 0 && total >= keptAt) return std::nullopt;
+    // At least four bytes of padding must stand between the frames and the kept bytes: with
+    // fewer, a reader takes the kept bytes for the next frame, or a last frame's size for a
+    // reading that lands elsewhere (see id3v2::kMinPaddingBeforeKept).
+    if (keptAt != 0 && total + id3v2::kMinPaddingBeforeKept > keptAt) return std::nullopt;
     total = total <= oldSize ? oldSize : total + kGrowPadding;
     std::string tag = "ID3";
     tag += char(version);

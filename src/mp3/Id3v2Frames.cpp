@@ -27,7 +27,7 @@ bool LandsOnBoundary(const ByteSource& body, uint64_t next) {
     const std::optional<std::string_view> peeked = body.Peek(size_t(next), std::min<size_t>(kHeaderSize, left), scratch);
     if (!peeked) return false;
     const std::string_view probe = *peeked;
-    if (probe[0] == 0) return AllZero(probe.substr(0, std::min<size_t>(4, probe.size())));
+    if (probe[0] == 0) return AllZero(probe.substr(0, std::min<size_t>(kMinPaddingBeforeKept, probe.size())));
     if (probe.size() < kHeaderSize || !IsFrameId(probe)) return false;
     const unsigned char* size = Bytes(probe) + 4;
     const size_t room = left - kHeaderSize;

@@ -82,6 +82,12 @@ struct FrameHeader {
 // Four characters from A-Z and 0-9.
 bool IsFrameId(std::string_view bytes);
 
+// Zero bytes that must follow the last frame for the walk to take them as padding when a
+// frame's size could be read two ways (it then asks which reading lands on a frame or on at
+// least this many zeros). A rewrite that keeps bytes after the padding leaves at least this
+// much padding before them, so that the new tag reads back the way it was written.
+inline constexpr size_t kMinPaddingBeforeKept = 4;
+
 // Random-access bytes of a tag body: the bytes after the 10-byte tag header, up to the end
 // of the tag (or of the file, whichever comes first).
 class ByteSource {

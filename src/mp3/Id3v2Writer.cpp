@@ -428,8 +428,9 @@ std::optional<std::string> RenderId3v2(std::string_view oldTag, const CMp3Info& 
 
     const size_t used = id3v2::kHeaderSize + out.size();
     if (room.keptAt != 0) {
-        // At least one byte of padding before the kept bytes, or they would read as a frame.
-        if (used >= room.keptAt) return refuse(Id3v2WriteResult::TailNotPadding);
+        // Padding before the kept bytes that readers recognise as such (see
+        // id3v2::kMinPaddingBeforeKept), or they would read as a frame.
+        if (used + id3v2::kMinPaddingBeforeKept > room.keptAt) return refuse(Id3v2WriteResult::TailNotPadding);
         out.resize(room.keptAt - id3v2::kHeaderSize, '\0');
         out += std::string_view(plain).substr(room.keptAt - id3v2::kHeaderSize);
     }

@@ -151,17 +151,17 @@ TEST(Id3v2Convert, GrowingTagGetsPadding) {
 // A v2.4 tag with a footer whose body ends in bytes that are not padding: the converted tag
 // (which has no footer) keeps the region's size and those bytes at their offsets, the old
 // footer becomes padding, and a second conversion finds nothing to do. Frames that would
-// reach the kept bytes (no padding byte left between them) are refused: a reader would take
-// the kept bytes for a frame.
+// leave fewer than four bytes of padding before the kept bytes are refused: a reader would
+// take the kept bytes for a frame, or read the last frame's size another way.
 TEST(Id3v2Convert, KeptBytesOfATagWithAFooterStopAtItsBody) {
-    for (const size_t zeros : {4, 8}) {  // the CP932 title grows by 4 bytes in UTF-8
+    for (const size_t zeros : {4, 6, 8}) {  // the CP932 title grows by 4 bytes in UTF-8
         const std::string body = Frame(4, "COMM", "\0eng\0"s + kCp932Title) + std::string(zeros, '\0') +
                                  "\xa2\x15"s + std::string(3, '\0');
         std::string old = "ID3\x04\0\x10"s + SyncsafeBytes(body.size()) + body;
         old += "3DI" + old.substr(3, 7);
         const size_t keptAt = old.find("\xa2\x15"s);
         const auto conv = ConvertTag(old, Target::V24Utf8, text::LegacyCodepage::Auto);
-        if (zeros == 4) {
+        if (zeros < 8) {  // fewer than four bytes of padding would be left
             EXPECT_EQ(conv.status, Status::TailNotPadding);
             EXPECT_FALSE(conv.changed);
             continue;
